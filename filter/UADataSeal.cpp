@@ -1,0 +1,195 @@
+#include "UADataSeal.h"
+
+#include "Utility.h"
+
+#include <sodium.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kTokenPrefix = "v1.";
+constexpr int kBase64Variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+constexpr const char* kCredentialsFolder = "credentials";
+constexpr const char* kKeyFile = "uadata.key";
+constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr std::size_t kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+
+// The key never outlives its use in memory.
+struct Key {
+  std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES> bytes{};
+  Key() = default;
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  ~Key() { sodium_memzero(bytes.data(), bytes.size()); }
+};
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// Anyone else who can reach the folder or file could read the key or put their own there.
+bool isPrivate(const struct stat& st, mode_t type) {
+  return (st.st_mode & S_IFMT) == type && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+bool isPrivate(int fd, mode_t type) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && isPrivate(st, type);
+}
+
+Fd openFolder(int parent, const char* name) {
+  return Fd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// Every later step works relative to the folder's descriptor, so the folder that was
+// checked is the one used even if its path is swapped meanwhile.
+Fd openCredentialsFolder(const std::string& cachesDir, bool create) {
+  Fd caches(::open(cachesDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!caches.valid()) return Fd();
+  if (create && ::mkdirat(caches.get(), getManufacturer(), 0755) != 0 && errno != EEXIST) return Fd();
+  Fd manufacturer = openFolder(caches.get(), getManufacturer());
+  if (!manufacturer.valid()) return Fd();
+  bool made = false;
+  if (create) {
+    made = ::mkdirat(manufacturer.get(), kCredentialsFolder, 0700) == 0;
+    if (!made && errno != EEXIST) return Fd();
+  }
+  Fd credentials = openFolder(manufacturer.get(), kCredentialsFolder);
+  // The umask may have taken bits from a folder made just now.
+  if (!credentials.valid() || (made && ::fchmod(credentials.get(), 0700) != 0) ||
+      !isPrivate(credentials.get(), S_IFDIR))
+    return Fd();
+  return credentials;
+}
+
+bool writeAll(int fd, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The new key is written whole under a temporary name and then linked to the final
+// name, which fails if another job got there first; either way the file now in place
+// is the one every job uses, and it is never seen half written.
+Fd createKeyFile(int folder) {
+  std::array<unsigned char, 8> suffix{};
+  randombytes_buf(suffix.data(), suffix.size());
+  std::array<char, 2 * 8 + 1> hex{};
+  sodium_bin2hex(hex.data(), hex.size(), suffix.data(), suffix.size());
+  const std::string tempName = std::string(kKeyFile) + ".new-" + hex.data();
+
+  Fd temp(::openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (temp.valid()) {
+    Key key;
+    randombytes_buf(key.bytes.data(), key.bytes.size());
+    const bool written = ::fchmod(temp.get(), 0600) == 0 &&
+                         writeAll(temp.get(), key.bytes.data(), key.bytes.size()) &&
+                         ::fsync(temp.get()) == 0;
+    if (written) ::linkat(folder, tempName.c_str(), folder, kKeyFile, 0);
+    ::unlinkat(folder, tempName.c_str(), 0);
+  }
+  return Fd(::openat(folder, kKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool readKey(int fd, Key& key) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !isPrivate(st, S_IFREG) ||
+      st.st_size != static_cast<off_t>(key.bytes.size()))
+    return false;
+  std::size_t got = 0;
+  while (got < key.bytes.size()) {
+    const ssize_t n = ::read(fd, key.bytes.data() + got, key.bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool loadKey(const std::string& cachesDir, bool create, Key& key) {
+  if (sodium_init() < 0) return false;
+  const Fd folder = openCredentialsFolder(cachesDir, create);
+  if (!folder.valid()) return false;
+  Fd file(::openat(folder.get(), kKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.valid() && errno == ENOENT && create) file = createKeyFile(folder.get());
+  return file.valid() && readKey(file.get(), key);
+}
+
+const unsigned char* bytesOf(std::string_view text) {
+  return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+}  // namespace
+
+std::optional<std::string> sealUAData(std::string_view clearValue, std::string_view loginUser,
+                                      const std::string& cachesDir) {
+  Key key;
+  if (!loadKey(cachesDir, true, key)) return std::nullopt;
+
+  std::vector<unsigned char> sealed(kNonceBytes + clearValue.size() + kTagBytes);
+  randombytes_buf(sealed.data(), kNonceBytes);
+  crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data() + kNonceBytes, nullptr, bytesOf(clearValue),
+                                             clearValue.size(), bytesOf(loginUser), loginUser.size(),
+                                             nullptr, sealed.data(), key.bytes.data());
+
+  std::string encoded(sodium_base64_ENCODED_LEN(sealed.size(), kBase64Variant), '\0');
+  sodium_bin2base64(encoded.data(), encoded.size(), sealed.data(), sealed.size(), kBase64Variant);
+  encoded.resize(std::strlen(encoded.c_str()));
+  return std::string(kTokenPrefix) + encoded;
+}
+
+std::optional<std::string> openUAData(std::string_view token, std::string_view loginUser,
+                                      const std::string& cachesDir) {
+  if (!token.starts_with(kTokenPrefix)) return std::nullopt;
+  const std::string_view encoded = token.substr(kTokenPrefix.size());
+  // Shorter than nonce and tag: not a token (and nothing to decode into).
+  if (encoded.size() + 1 < sodium_base64_ENCODED_LEN(kNonceBytes + kTagBytes, kBase64Variant))
+    return std::nullopt;
+  std::vector<unsigned char> sealed(encoded.size());
+  std::size_t sealedSize = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(sealed.data(), sealed.size(), encoded.data(), encoded.size(), nullptr,
+                        &sealedSize, &end, kBase64Variant) != 0 ||
+      end != encoded.data() + encoded.size() || sealedSize < kNonceBytes + kTagBytes)
+    return std::nullopt;
+
+  Key key;
+  if (!loadKey(cachesDir, false, key)) return std::nullopt;
+  std::string clear(sealedSize - kNonceBytes - kTagBytes, '\0');
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+          reinterpret_cast<unsigned char*>(clear.data()), nullptr, nullptr, sealed.data() + kNonceBytes,
+          sealedSize - kNonceBytes, bytesOf(loginUser), loginUser.size(), sealed.data(),
+          key.bytes.data()) != 0)
+    return std::nullopt;
+  return clear;
+}

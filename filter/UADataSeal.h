@@ -1,0 +1,25 @@
+#pragma once
+// Sealing of the stored user-authentication value. The scheduler writes it into the
+// queue's PPD, which every local user can usually read, so the value goes there only
+// encrypted and authenticated, bound to the login user it belongs to.
+//
+// A sealed value is one token "v1." + URL-safe base64 (no padding) of nonce and
+// ciphertext (XChaCha20-Poly1305). Its key is 32 random bytes in
+// <cachesDir>/Quorin/credentials/uadata.key: the folder mode 0700 and the file mode
+// 0600, both owned by the filter's user. A folder or key file that others can reach,
+// or that another user owns, is never used.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The token for clearValue, creating the key on first use (racing first jobs end up
+// sharing one key). Absent when no key can be had.
+std::optional<std::string> sealUAData(std::string_view clearValue, std::string_view loginUser,
+                                      const std::string& cachesDir);
+
+// The clear value of a token sealed for loginUser with the stored key. Absent when
+// there is no key (none is created here), when the text is not a token, or when it
+// does not decrypt: another key, another user, or altered.
+std::optional<std::string> openUAData(std::string_view token, std::string_view loginUser,
+                                      const std::string& cachesDir);

@@ -1,0 +1,246 @@
+// Sealing of the stored user-authentication value, on real key files in a temporary
+// caches folder.
+
+#include "SafeText.h"
+#include "UADataSeal.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kClear = "alice,s3cret,a4f2c1,1";
+
+class UADataSealTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "uadata-seal-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    caches = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(credentials(), fs::perms::owner_all, ec);
+    fs::remove_all(caches, ec);
+  }
+
+  fs::path credentials() const { return fs::path(caches) / "Quorin" / "credentials"; }
+  fs::path keyFile() const { return credentials() / "uadata.key"; }
+
+  static mode_t modeOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  }
+
+  std::string caches;
+};
+
+TEST_F(UADataSealTest, RoundTripGivesOneStorableToken) {
+  const auto token = sealUAData(kClear, "alice", caches);
+  ASSERT_TRUE(token.has_value());
+  ASSERT_TRUE(token->starts_with("v1."));
+  EXPECT_TRUE(std::all_of(token->begin() + 3, token->end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+  })) << *token;
+  EXPECT_EQ(token->find(kClear), std::string::npos);
+  // The scheduler must take it as one keyword and the PPD must stay readable.
+  EXPECT_TRUE(formatPPDRequest("UAData" + std::string(30, 'u'), *token).has_value()) << *token;
+
+  EXPECT_EQ(openUAData(*token, "alice", caches), kClear);
+  // A fresh nonce per seal: the same value never gives the same token twice.
+  EXPECT_NE(sealUAData(kClear, "alice", caches), token);
+  EXPECT_EQ(openUAData(*sealUAData("", "alice", caches), "alice", caches), "");
+}
+
+TEST_F(UADataSealTest, KeyIsPrivateWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0222}, mode_t{0}}) {
+    SCOPED_TRACE(mask);
+    fs::remove_all(fs::path(caches) / "Quorin");
+    const mode_t old = ::umask(mask);
+    const auto token = sealUAData(kClear, "alice", caches);
+    ::umask(old);
+    ASSERT_TRUE(token.has_value());
+    EXPECT_EQ(modeOf(credentials()), 0700u);
+    EXPECT_EQ(modeOf(keyFile()), 0600u);
+    EXPECT_EQ(fs::file_size(keyFile()), 32u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(credentials()), fs::directory_iterator()), 1)
+        << "the temporary key file was left behind";
+    EXPECT_EQ(openUAData(*token, "alice", caches), kClear);
+  }
+}
+
+TEST_F(UADataSealTest, WhatDoesNotOpenCountsAsAbsent) {
+  const std::string token = *sealUAData(kClear, "alice", caches);
+  std::string tampered = token;
+  tampered[token.size() / 2] = tampered[token.size() / 2] == 'A' ? 'B' : 'A';
+  std::string otherVersion = token;
+  otherVersion[1] = '2';
+
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string user;
+  };
+  const std::vector<Case> cases = {
+      {"other user", token, "bob"},
+      {"user differing in case only", token, "Alice"},
+      {"tampered", tampered, "alice"},
+      {"truncated", token.substr(0, token.size() - 4), "alice"},
+      {"padded", token + "=", "alice"},
+      {"other version", otherVersion, "alice"},
+      {"clear comma form", kClear, "alice"},
+      {"prefix only", "v1.", "alice"},
+      {"shorter than nonce and tag", "v1.AAAA", "alice"},
+      {"not base64", "v1.!!!!!!!!", "alice"},
+      {"empty", "", "alice"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(openUAData(c.text, c.user, caches), std::nullopt) << c.what;
+}
+
+TEST_F(UADataSealTest, TokenOfAnotherKeyDoesNotOpen) {
+  const std::string token = *sealUAData(kClear, "alice", caches);
+  fs::remove(keyFile());
+  ASSERT_TRUE(sealUAData("x", "alice", caches).has_value());
+  EXPECT_EQ(openUAData(token, "alice", caches), std::nullopt);
+}
+
+TEST_F(UADataSealTest, OpeningNeverCreatesAKey) {
+  const std::string token = *sealUAData(kClear, "alice", caches);
+  std::string other = caches + "/other";
+  fs::create_directory(other);
+  EXPECT_EQ(openUAData(token, "alice", other), std::nullopt);
+  EXPECT_FALSE(fs::exists(fs::path(other) / "Quorin"));
+  EXPECT_EQ(sealUAData(kClear, "alice", caches + "/missing"), std::nullopt);
+}
+
+// Anyone who can reach the folder or the key file could read it or plant a key of their
+// own, so neither sealing nor opening uses it, and nothing is repaired behind the admin's back.
+TEST_F(UADataSealTest, InsecureFolderOrKeyFileIsRefused) {
+  const std::string token = *sealUAData(kClear, "alice", caches);
+  const std::string keyBytes = [&] {
+    std::ifstream in(keyFile(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+
+  struct Case {
+    const char* what;
+    void (*spoil)(const fs::path& credentials, const fs::path& key);
+  };
+  const std::vector<Case> cases = {
+      {"folder group-readable",
+       [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0750); }},
+      {"folder world-searchable",
+       [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0701); }},
+      {"folder world-writable",
+       [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0777); }},
+      {"key group-readable", [](const fs::path&, const fs::path& k) { ::chmod(k.c_str(), 0640); }},
+      {"key world-readable", [](const fs::path&, const fs::path& k) { ::chmod(k.c_str(), 0604); }},
+      {"key short",
+       [](const fs::path&, const fs::path& k) { fs::resize_file(k, 31); }},
+      {"key a symlink",
+       [](const fs::path& d, const fs::path& k) {
+         fs::rename(k, d / "elsewhere");
+         fs::create_symlink(d / "elsewhere", k);
+       }},
+      {"folder a symlink",
+       [](const fs::path& d, const fs::path&) {
+         fs::rename(d, d.parent_path() / "real");
+         fs::create_directory_symlink(d.parent_path() / "real", d);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(fs::path(caches) / "Quorin");
+    fs::create_directories(credentials());
+    fs::permissions(credentials(), fs::perms::owner_all, fs::perm_options::replace);
+    {
+      std::ofstream out(keyFile(), std::ios::binary);
+      out << keyBytes;
+    }
+    fs::permissions(keyFile(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    ASSERT_EQ(openUAData(token, "alice", caches), kClear) << "the restored key must work";
+
+    c.spoil(credentials(), keyFile());
+    EXPECT_EQ(openUAData(token, "alice", caches), std::nullopt);
+    EXPECT_EQ(sealUAData(kClear, "alice", caches), std::nullopt);
+  }
+}
+
+TEST_F(UADataSealTest, FolderOwnedByAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder away";
+  const std::string token = *sealUAData(kClear, "alice", caches);
+  ASSERT_EQ(::chown(credentials().c_str(), 65534, 65534), 0);
+  EXPECT_EQ(openUAData(token, "alice", caches), std::nullopt);
+  EXPECT_EQ(sealUAData(kClear, "alice", caches), std::nullopt);
+  ASSERT_EQ(::chown(credentials().c_str(), 0, 0), 0);
+  ASSERT_EQ(::chown(keyFile().c_str(), 65534, 65534), 0);
+  EXPECT_EQ(openUAData(token, "alice", caches), std::nullopt);
+}
+
+// Racing first jobs must not end with different keys: every token sealed in the race
+// opens with the one key left in place.
+TEST_F(UADataSealTest, RacingFirstJobsShareOneKey) {
+  int start[2];
+  int results[2];
+  ASSERT_EQ(::pipe(start), 0);
+  ASSERT_EQ(::pipe(results), 0);
+  constexpr int kJobs = 8;
+  std::vector<pid_t> children;
+  for (int i = 0; i < kJobs; ++i) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(start[1]);
+      ::close(results[0]);
+      char go = 0;
+      while (::read(start[0], &go, 1) > 0) {
+      }
+      const auto token = sealUAData("job" + std::to_string(i), "alice", caches);
+      const std::string line = (token ? *token : std::string("none")) + "\n";
+      const bool ok = ::write(results[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  ::close(start[0]);
+  ::close(results[1]);
+  ::close(start[1]);  // releases every child at once
+
+  std::string all;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(results[0], buffer, sizeof buffer)) > 0;) all.append(buffer, static_cast<std::size_t>(n));
+  ::close(results[0]);
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  std::istringstream lines(all);
+  std::set<std::string> opened;
+  for (std::string token; std::getline(lines, token);) {
+    const auto clear = openUAData(token, "alice", caches);
+    ASSERT_TRUE(clear.has_value()) << "token sealed with a key that lost the race: " << token;
+    opened.insert(*clear);
+  }
+  EXPECT_EQ(opened.size(), static_cast<std::size_t>(kJobs));
+  EXPECT_EQ(std::distance(fs::directory_iterator(credentials()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
