@@ -1,0 +1,46 @@
+#pragma once
+// Push button or check box. A check box's state is on (1) or off (0), or
+// mixed (-1) when mixed state is allowed. A transparent button is not drawn
+// but still takes clicks; only disabling stops them.
+#include <string>
+
+#include "View.h"
+
+namespace ui {
+
+inline constexpr int kStateOff = 0;
+inline constexpr int kStateOn = 1;
+inline constexpr int kStateMixed = -1;
+
+class Button : public Control {
+ public:
+  enum class Type { push, checkBox };
+  explicit Button(Type type = Type::push)
+      : Control(type == Type::push ? Kind::button : Kind::checkBox), type_(type) {}
+
+  Type buttonType() const { return type_; }
+  const std::string& title() const { return title_; }
+  void setTitle(std::string title) { title_ = std::move(title); }
+
+  int state() const { return state_; }
+  // Two-state: 0 is off, any other value on. With mixed state allowed, a
+  // negative value is mixed.
+  void setState(int state);
+  // Off -> on -> off, or off -> on -> mixed -> off with mixed state allowed;
+  // what a click on a check box does before sending the action.
+  void setNextState();
+  bool allowsMixedState() const { return allowsMixed_; }
+  void setAllowsMixedState(bool allows) { allowsMixed_ = allows; }
+
+  bool isTransparent() const { return transparent_; }
+  void setTransparent(bool transparent) { transparent_ = transparent; }
+
+ private:
+  Type type_;
+  std::string title_;
+  int state_ = kStateOff;
+  bool allowsMixed_ = false;
+  bool transparent_ = false;
+};
+
+}  // namespace ui

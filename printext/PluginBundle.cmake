@@ -1,0 +1,57 @@
+# add_plugin_bundle(<target>
+#   BUNDLE_NAME <name>             builds <current binary dir>/<name>.plugin/
+#   FACTORY <class>                the factory class named in Info.json
+#   IDENTIFIER <reverse-dns name>
+#   [DEVELOPMENT_REGION <lang>]    default "en"
+#   [RESOURCE_DIR <dir>]           its contents become <name>.plugin/Resources/
+#   SOURCES <files...>)
+#
+# Makes <target> a MODULE library <name>.plugin/<name>.so linked against the
+# extension interface and the control layer, writes <name>.plugin/Info.json,
+# and copies the resources whenever they change. The target's property
+# PLUGIN_BUNDLE_DIR holds the bundle folder (tests pass it to the host).
+function(add_plugin_bundle target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg ""
+    "BUNDLE_NAME;FACTORY;IDENTIFIER;DEVELOPMENT_REGION;RESOURCE_DIR" "SOURCES")
+  foreach(required BUNDLE_NAME FACTORY IDENTIFIER SOURCES)
+    if(NOT arg_${required})
+      message(FATAL_ERROR "add_plugin_bundle(${target}): ${required} is required")
+    endif()
+  endforeach()
+  if(NOT arg_DEVELOPMENT_REGION)
+    set(arg_DEVELOPMENT_REGION en)
+  endif()
+
+  set(bundle_dir "${CMAKE_CURRENT_BINARY_DIR}/${arg_BUNDLE_NAME}.plugin")
+  add_library(${target} MODULE ${arg_SOURCES})
+  target_link_libraries(${target} PRIVATE qxprintext qxcontrols qxbundle)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME "${arg_BUNDLE_NAME}"
+    LIBRARY_OUTPUT_DIRECTORY "${bundle_dir}"
+    PLUGIN_BUNDLE_DIR "${bundle_dir}")
+
+  file(GENERATE OUTPUT "${bundle_dir}/Info.json" CONTENT "{
+  \"identifier\": \"${arg_IDENTIFIER}\",
+  \"executable\": \"${arg_BUNDLE_NAME}.so\",
+  \"factory\": \"${arg_FACTORY}\",
+  \"developmentRegion\": \"${arg_DEVELOPMENT_REGION}\"
+}
+")
+
+  if(arg_RESOURCE_DIR)
+    get_filename_component(resource_dir "${arg_RESOURCE_DIR}" ABSOLUTE)
+    file(GLOB_RECURSE resources CONFIGURE_DEPENDS RELATIVE "${resource_dir}" "${resource_dir}/*")
+    set(copied "")
+    foreach(resource IN LISTS resources)
+      set(destination "${bundle_dir}/Resources/${resource}")
+      add_custom_command(OUTPUT "${destination}"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${resource_dir}/${resource}" "${destination}"
+        DEPENDS "${resource_dir}/${resource}"
+        COMMENT "Bundle resource ${arg_BUNDLE_NAME}.plugin/Resources/${resource}")
+      list(APPEND copied "${destination}")
+    endforeach()
+    add_custom_target(${target}_resources DEPENDS ${copied})
+    add_dependencies(${target} ${target}_resources)
+  endif()
+endfunction()
