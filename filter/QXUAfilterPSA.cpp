@@ -1,0 +1,332 @@
+#include "QXUAfilterPSA.h"
+
+#include "RawOptions.h"
+#include "SafeText.h"
+#include "SavedJobFile.h"
+#include "SetupBlock.h"
+#include "Utility.h"
+
+#include <cups/ppd.h>
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kIdentityBufferSize = 256;
+constexpr std::size_t kCopyBlockSize = 4096;
+// Larger stdio buffers let the 4096-byte copy run at pipe speed.
+constexpr std::size_t kStreamBufferSize = 1 << 17;
+constexpr int kUnableToOpenInput = -1;
+
+using PPDFile = std::unique_ptr<ppd_file_t, decltype(&ppdClose)>;
+
+struct ParsedOptions {
+  cups_option_t* options = nullptr;
+  int count = 0;
+  ParsedOptions(const ParsedOptions&) = delete;
+  ParsedOptions& operator=(const ParsedOptions&) = delete;
+  explicit ParsedOptions(const char* text) { count = cupsParseOptions(text, 0, &options); }
+  ~ParsedOptions() { cupsFreeOptions(count, options); }
+  const char* value(const char* name) const { return getCupsOptionValue(options, count, name); }
+};
+
+bool equals(const char* text, const char* expected) {
+  return text != nullptr && std::strcmp(text, expected) == 0;
+}
+
+const char* ppdAttributeValue(ppd_file_t* ppd, const char* name) {
+  if (ppd == nullptr) return nullptr;
+  const ppd_attr_t* attribute = ppdFindAttr(ppd, name, nullptr);
+  return attribute != nullptr ? attribute->value : nullptr;
+}
+
+const char* orNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
+
+// Splits at commas the way strtok does: empty fields are skipped.
+std::vector<std::string> splitSkippingEmpty(const std::string& text) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find(',', start), text.size());
+    if (end > start) fields.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return fields;
+}
+
+struct Identity {
+  char accountId[kIdentityBufferSize] = {};
+  char userId[kIdentityBufferSize] = {};
+  char obfuscatedId[kIdentityBufferSize] = {};
+};
+
+void determineIdentity(Identity& identity, const std::string& loginUser) {
+  if (!getJAinformation(identity.accountId, identity.userId, loginUser.c_str(), sizeof identity.accountId,
+                        sizeof identity.userId)) {
+    std::snprintf(identity.accountId, sizeof identity.accountId, "0");
+    std::snprintf(identity.userId, sizeof identity.userId, "%s", loginUser.c_str());
+  }
+  obfuscateStrType2(identity.accountId, identity.obfuscatedId, sizeof identity.obfuscatedId);
+}
+
+struct UserAuthBlock {
+  bool written = false;
+  UAInfo info;
+  std::vector<std::string> storedFields;  // owns the texts info points to when read back
+};
+
+// The user-authentication data of the job: from its options (then stored for later jobs),
+// or, on printers that always require it, from what an earlier job of the user stored.
+UserAuthBlock decideUserAuth(const ParsedOptions& options, ppd_file_t* ppd, const char* qxType,
+                             const std::string& storedKey, const char* obfuscatedId) {
+  UserAuthBlock block;
+  const char* useUserAuth = options.value("QXUseUserAuth");
+  const char* userName = options.value("QXUAUserName");
+  const char* password = options.value("QXUAPassword");
+  if (useUserAuth != nullptr && userName != nullptr && password != nullptr) {
+    block.info = {useUserAuth, userName, password, obfuscatedId};
+    writeUAInfoToDynamicPPD(storedKey.c_str(), block.info);
+    block.written = true;
+  } else if (equals(qxType, "USERAUTH")) {
+    const char* stored = isStorablePPDKey(storedKey) ? ppdAttributeValue(ppd, storedKey.c_str()) : nullptr;
+    if (stored != nullptr) {
+      block.storedFields = splitSkippingEmpty(stored);
+      auto field = [&](std::size_t i) { return i < block.storedFields.size() ? block.storedFields[i].c_str() : nullptr; };
+      block.info = {field(3), field(0), field(1), field(2)};
+    } else {
+      block.info = {nullptr, nullptr, nullptr, obfuscatedId};
+    }
+    block.written = true;
+  }
+  return block;
+}
+
+void copyJobData(std::FILE* input, bool toStdout, std::FILE* file) {
+  char block[kCopyBlockSize];
+  for (;;) {
+    const std::size_t got = std::fread(block, 1, sizeof block, input);
+    if (got == 0) break;
+    printBytes(std::string_view(block, got), toStdout, file);
+  }
+}
+
+}  // namespace
+
+const char* getCupsOptionValue(cups_option_t* options, int count, const char* name) {
+  if (options == nullptr || name == nullptr || count <= 0) return nullptr;
+  for (int i = 0; i < count; ++i) {
+    if (options[i].name != nullptr && strcasecmp(options[i].name, name) == 0) return options[i].value;
+  }
+  return nullptr;
+}
+
+bool getJAinformation(char* accountId, char* userId, const char* userName, std::size_t accountIdSize,
+                      std::size_t userIdSize) {
+  if (accountId == nullptr || userId == nullptr || userName == nullptr || userName[0] == '\0') return false;
+  std::memset(accountId, 0, accountIdSize);
+  std::memset(userId, 0, userIdSize);
+  const auto library = GetLibraryDirPath();
+  if (!library) return false;
+  const std::string path = *library + "/Preferences/" + getManufacturer() + "/QXJA.prefs";
+  const std::unique_ptr<std::FILE, decltype(&std::fclose)> prefs(std::fopen(path.c_str(), "r"), &std::fclose);
+  if (!prefs) return false;
+
+  const std::string_view user(userName);
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  ssize_t length = 0;
+  bool found = false;
+  // Whole lines of any length: a long entry must never be mistaken for the start of another.
+  while (!found && (length = getline(&buffer, &capacity, prefs.get())) > 0) {
+    const std::string_view line(buffer, static_cast<std::size_t>(length));
+    if (!line.starts_with(user)) continue;
+    const std::size_t keyLength = std::min(line.find(','), line.size());
+    if (keyLength != user.size()) continue;
+    found = true;
+
+    auto endOfField = [&](std::size_t from, std::string_view stops) {
+      std::size_t end = from;
+      while (end < line.size() && stops.find(line[end]) == std::string_view::npos) ++end;
+      return end;
+    };
+    using namespace std::string_view_literals;
+    const std::size_t accountStart = std::min(keyLength + 1, line.size());
+    const std::size_t accountEnd = endOfField(accountStart, ",\r\n\0"sv);
+    const std::string_view account = line.substr(accountStart, accountEnd - accountStart);
+    if (account.empty() || account.size() >= accountIdSize) {
+      std::snprintf(accountId, accountIdSize, "0");
+    } else {
+      account.copy(accountId, account.size());
+    }
+    const std::size_t userIdStart = std::min(accountEnd + 1, line.size());
+    const std::size_t userIdEnd = endOfField(userIdStart, "\r\n\0"sv);
+    const std::string_view id = line.substr(userIdStart, userIdEnd - userIdStart);
+    if (id.empty() || id.size() >= userIdSize) {
+      user.substr(0, userIdSize - 1).copy(userId, userIdSize - 1);
+    } else {
+      id.copy(userId, id.size());
+    }
+  }
+  std::free(buffer);
+  return found;
+}
+
+void obfuscateStrType2(const char* source, char* destination, std::size_t destinationSize) {
+  if (destination == nullptr) return;
+  std::memset(destination, 0, destinationSize);
+  if (source == nullptr || destinationSize == 0) return;
+  constexpr unsigned kMask = 0xA7;
+  std::size_t written = 0;
+  unsigned rotation = 1;
+  for (const char* p = source; *p != '\0' && written + 2 <= destinationSize - 1; ++p) {
+    const unsigned byte = static_cast<unsigned char>(*p);
+    const unsigned rotated = ((byte >> rotation) | (byte << (8 - rotation))) & 0xFFu;
+    std::snprintf(destination + written, 3, "%02x", rotated ^ kMask);
+    written += 2;
+    rotation = rotation % 4 + 1;
+  }
+}
+
+int runJobFilter(int argc, char* argv[], const char* ppdPath) {
+  if (argc < 6) {
+    std::fputs("Usage: jobfilter job-id user title copies options [file]\n", stderr);
+    return 1;
+  }
+
+  std::FILE* input = stdin;
+  if (argc != 6) {
+    input = std::fopen(argv[6], "rb");
+    if (input == nullptr) {
+      std::perror("ERROR: unable to open print file - ");
+      return kUnableToOpenInput;
+    }
+  }
+  std::setvbuf(input, nullptr, _IOFBF, kStreamBufferSize);
+  std::setvbuf(stdout, nullptr, _IOFBF, kStreamBufferSize);
+
+  const std::string loginUser = argv[2];
+  const std::string uaDataKey = "UAData" + loginUser;
+
+  if (ppdPath == nullptr) std::fputs("ERROR: PPD environment variable not set!\n", stderr);
+  PPDFile ppd(ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr, &ppdClose);
+  if (!ppd) std::fprintf(stderr, "ERROR: Unable to load PPD file \"%s\"!\n", ppdPath != nullptr ? ppdPath : "(none)");
+
+  const char* qxUser = ppdAttributeValue(ppd.get(), "QXUSER");
+  if (qxUser == nullptr) qxUser = "ERROR";
+  Identity identity;
+  determineIdentity(identity, loginUser);
+  const char* qxType = ppdAttributeValue(ppd.get(), "QXTYPE");
+  if (qxType == nullptr) qxType = "UNKNOWN";
+
+  const ParsedOptions options(argv[5]);
+  const char* rotateSort = nullptr;
+  const char* fileOutput = nullptr;
+  const char* drumClean = nullptr;
+  const char* jobSpool = nullptr;
+  AdjustmentValues adjustments;
+  if (options.count > 0) {
+    if (!equals(options.value("com.apple.print.PrintSettings.PMCopyCollate..b."), "true"))
+      rotateSort = options.value("QXRotateSort");
+    fileOutput = options.value("QXFileOutput");
+    drumClean = options.value("QXDrumClean");
+    jobSpool = options.value("com.corvalt.print.Quality2.JobSpool");
+    adjustments = lookUpAdjustmentValues(options.options, options.count);
+  }
+  const std::string_view rawOptions = argv[5];
+  const std::string copiesText = copiesTextFromOptions(rawOptions);
+
+  writeAdjustmentPPDRequests(adjustments, loginUser);
+
+  LayoutValues layout;
+  layout.orientationCode = orientationCodeFromOptions(rawOptions);
+  layout.nupText = nupTextFromOptions(rawOptions);
+
+  // Where the stream goes: "Save" keeps it only in the file, "Off" or no value only sends it,
+  // any other value does both; a suppressed adjustment print sends nothing but the last UEL.
+  bool toStdout = true;
+  bool wantSavedFile = false;
+  if (equals(adjustments.noPrintAdjust(), "true")) {
+    toStdout = false;
+  } else if (fileOutput != nullptr && !equals(fileOutput, "Off")) {
+    toStdout = !equals(fileOutput, "Save");
+    wantSavedFile = true;
+  }
+  std::optional<SavedJobFile> saved;
+  if (wantSavedFile) saved = openSavedJobFile();
+  // With "Save" the file is the job's only destination: losing it must fail the job.
+  const bool fileIsOnlyDestination = wantSavedFile && !toStdout;
+  bool savedFileFailed = fileIsOnlyDestination && !saved;
+  std::FILE* file = saved ? saved->stream : nullptr;
+
+  const UserAuthBlock userAuth =
+      decideUserAuth(options, ppd.get(), qxType, uaDataKey, identity.obfuscatedId);
+  if (userAuth.written) {
+    print(kUEL, toStdout, file);
+    print("@PJL JOB\n", toStdout, file);
+    printUAInfo(toStdout, file, userAuth.info);
+  }
+  const int eojCount = userAuth.written ? 2 : 1;
+
+  print(kUEL, toStdout, file);
+  const auto title = replaceControlCharacter(argv[3]);
+  const char* secureType = options.value("com.corvalt.print.SecurePrint.Type");
+  if (equals(secureType, "Secure") || equals(secureType, "Spool")) {
+    printJobType(toStdout, file, options.options, options.count);
+  } else {
+    printJobSpool(toStdout, file, jobSpool);
+    print("@PJL JOB NAME=\"", toStdout, file);
+    print(orNull(title), toStdout, file);
+    print("\"\n", toStdout, file);
+  }
+
+  const bool shiftJis = equals(qxUser, "JP1") || equals(qxUser, "JPOEM1");
+  auto jobText = [shiftJis](const std::optional<std::string>& text) {
+    return shiftJis && text ? utf8ToSjis(text->c_str()) : text;
+  };
+  const auto documentName = jobText(title);
+  const auto userName = jobText(pjlSafeText(loginUser.c_str()));
+  const auto portName = jobText(pjlSafeText(argv[0]));
+  const auto multiPage = jobText(pjlSafeText(layout.nupText.c_str()));
+  const auto applicationName = jobText(pjlSafeText(options.value("com.apple.print.JobInfo.PMApplicationName")));
+  const auto jobAccountId = jobText(pjlSafeText(identity.accountId));
+  const auto userId = pjlSafeText(identity.userId);
+  JAInfo jobAccounting;
+  jobAccounting.documentName = orNull(documentName);
+  jobAccounting.userId = orNull(userId);
+  jobAccounting.userName = orNull(userName);
+  jobAccounting.portName = orNull(portName);
+  jobAccounting.multiPage = orNull(multiPage);
+  jobAccounting.applicationName = orNull(applicationName);
+  jobAccounting.jobAccountId = orNull(jobAccountId);
+  jobAccounting.userAuth = userAuth.written ? 1 : 0;
+  jobAccounting.shiftJis = shiftJis ? 1 : 0;
+  printJAInfo(toStdout, file, jobAccounting);
+
+  printRotateSortable(toStdout, file, rotateSort, copiesText.c_str());
+  printDrumCleaning(toStdout, file, drumClean);
+  print("@PJL ENTER LANGUAGE=POSTSCRIPT\n", toStdout, file);
+  print("%!PS-Adobe-3.0\n", toStdout, file);
+
+  layout.specialColorQuantity = options.value("com.corvalt.print.SpecialColor.Quantitiy");
+  printSetupBlock(toStdout, file, adjustments, layout);
+
+  if (toStdout || file != nullptr) copyJobData(input, toStdout, file);
+
+  print("\x04", toStdout, file);
+  print(kUEL, toStdout, file);
+  for (int i = 0; i < eojCount; ++i) print("@PJL EOJ\n", toStdout, file);
+  print(kUEL, true, file);
+
+  if (saved && !closeSavedJobFile(*saved) && fileIsOnlyDestination) savedFileFailed = true;
+  if (input != stdin) std::fclose(input);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("ERROR: Unable to write the job to the printer\n", stderr);
+    return 1;
+  }
+  return savedFileFailed ? 1 : 0;
+}

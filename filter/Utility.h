@@ -1,0 +1,67 @@
+#pragma once
+// Output primitive, PJL writers, text conversion and the platform folders of the filter.
+// Texts that may be absent are nullable C strings (option values point into the
+// parsed option array and live until exit); computed texts are returned by value.
+
+#include <cups/cups.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// PJL Universal Exit Language: ESC followed by "%-12345X".
+inline constexpr const char* kUEL = "\x1B%-12345X";
+
+struct UAInfo {
+  const char* useUserAuth = nullptr;
+  const char* userName = nullptr;
+  const char* password = nullptr;
+  const char* obfuscatedId = nullptr;
+};
+
+struct JAInfo {
+  const char* documentName = nullptr;
+  const char* userId = nullptr;
+  const char* userName = nullptr;
+  const char* portName = nullptr;
+  const char* multiPage = nullptr;
+  const char* applicationName = nullptr;
+  const char* jobAccountId = nullptr;
+  unsigned char userAuth = 0;
+  int shiftJis = 0;
+};
+
+// Where the job stream goes: standard output when toStdout, and the saved file when open.
+// Write errors are sticky on the streams and checked once when the job ends.
+void print(const char* text, bool toStdout, std::FILE* file);
+void printBytes(std::string_view bytes, bool toStdout, std::FILE* file);
+
+void printUAInfo(bool toStdout, std::FILE* file, const UAInfo& info);
+void printJobSpool(bool toStdout, std::FILE* file, const char* jobSpool);
+void printJobType(bool toStdout, std::FILE* file, cups_option_t* options, int count);
+void printJAInfo(bool toStdout, std::FILE* file, const JAInfo& info);
+void printRotateSortable(bool toStdout, std::FILE* file, const char* rotateSort, const char* copiesText);
+void printDrumCleaning(bool toStdout, std::FILE* file, const char* drumClean);
+
+// Longest prefix of whole characters that fits maxBytes, in UTF-8 or Shift-JIS (code page 932).
+// Absent for a null text, a limit <= 0, or a text that is not valid in that encoding.
+std::optional<std::string> resize(const char* text, int maxBytes, bool utf8);
+
+const char* getManufacturer();
+
+// Asks the scheduler, on standard error, to store key=value in the printer's PPD; a request
+// that could add keywords or break the PPD is not sent (a "DEBUG:" line says why).
+void writePPDRequest(std::string_view key, std::string_view value);
+
+// Stores the user-authentication data of this job for later jobs of the same user.
+void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info);
+
+// Machine-wide folders: CUPS hands every filter its configuration and cache folders.
+std::optional<std::string> GetLibraryDirPath();
+std::optional<std::string> getCachesDirectoryPath();
+bool createDirectoryToCaches(const char* name);
+std::string getFileName();
+
+std::optional<std::string> replaceControlCharacter(const char* text);
+std::optional<std::string> utf8ToSjis(const char* text);

@@ -1,0 +1,86 @@
+// The machine-wide folders and the saved-job file.
+#include "FilterTestSupport.h"
+#include "SavedJobFile.h"
+#include "Utility.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+mode_t permissionsOf(const std::filesystem::path& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(Folders, ComeFromTheCupsEnvironmentWithDefaults) {
+  {
+    ScopedEnv serverRoot("CUPS_SERVERROOT", std::nullopt);
+    ScopedEnv cacheDir("CUPS_CACHEDIR", "");
+    EXPECT_EQ(GetLibraryDirPath(), "/etc/cups");
+    EXPECT_EQ(getCachesDirectoryPath(), "/var/cache/cups");
+  }
+  ScopedEnv serverRoot("CUPS_SERVERROOT", "/srv/conf");
+  ScopedEnv cacheDir("CUPS_CACHEDIR", "/srv/cache");
+  EXPECT_EQ(GetLibraryDirPath(), "/srv/conf");
+  EXPECT_EQ(getCachesDirectoryPath(), "/srv/cache");
+  EXPECT_STREQ(getManufacturer(), "Quorin");
+}
+
+TEST(CreateDirectoryToCaches, CreatesWith0755AndLeavesExistingThingsAlone) {
+  TempDir caches;
+  ScopedEnv env("CUPS_CACHEDIR", (caches.path() / "missing-parent").string());
+  const mode_t oldMask = umask(077);
+  EXPECT_TRUE(createDirectoryToCaches("Quorin/sub"));
+  umask(oldMask);
+  EXPECT_EQ(permissionsOf(caches.path() / "missing-parent"), 0755u);
+  EXPECT_EQ(permissionsOf(caches.path() / "missing-parent/Quorin/sub"), 0755u);
+
+  std::filesystem::create_directory(caches.path() / "missing-parent/kept");
+  chmod((caches.path() / "missing-parent/kept").c_str(), 0700);
+  EXPECT_TRUE(createDirectoryToCaches("kept"));
+  EXPECT_EQ(permissionsOf(caches.path() / "missing-parent/kept"), 0700u);
+
+  caches.write("missing-parent/plain", "x");
+  EXPECT_FALSE(createDirectoryToCaches("plain"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(caches.path() / "missing-parent/plain"));
+}
+
+TEST(GetFileName, TimestampPattern) {
+  EXPECT_TRUE(std::regex_match(getFileName(), std::regex(R"(\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d)")));
+}
+
+TEST(SavedJobFile, NumbersNamesThatAreTakenAndNeverOverwrites) {
+  TempDir caches;
+  ScopedEnv env("CUPS_CACHEDIR", caches.path().string());
+  // Pre-create the names of this second and the next so the numbering is exercised
+  // whatever second the test runs in.
+  const std::string name = getFileName();
+  caches.write("Quorin/" + name + ".ps", "first");
+  caches.write("Quorin/" + name + " - 1.ps", "second");
+  auto saved = openSavedJobFile();
+  ASSERT_TRUE(saved);
+  if (saved->path.find(name) != std::string::npos) {
+    EXPECT_EQ(saved->path, (caches.path() / "Quorin" / (name + " - 2.ps")).string());
+  }
+  std::fputs("job", saved->stream);
+  EXPECT_TRUE(closeSavedJobFile(*saved));
+  EXPECT_EQ(permissionsOf(saved->path), 0644u);
+  std::ifstream first(caches.path() / "Quorin" / (name + ".ps"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "first");
+}
+
+TEST(SavedJobFile, FailureIsReportedAsAnError) {
+  TempDir caches;
+  caches.write("Quorin", "a file where the folder should be");
+  ScopedEnv env("CUPS_CACHEDIR", caches.path().string());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(openSavedJobFile());
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("ERROR: Unable to save the job to", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The PJL lines of the job header, captured through the saved-file target.
+#include "FilterTestSupport.h"
+#include "Utility.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <typename Write>
+std::string captured(Write write) {
+  MemoryFile file;
+  write(file.get());
+  return file.text();
+}
+
+TEST(Print, WritesTextToTheFileAndNothingForNull) {
+  EXPECT_EQ(captured([](std::FILE* f) { print("abc", false, f); }), "abc");
+  EXPECT_EQ(captured([](std::FILE* f) { print(nullptr, false, f); }), "");
+  testing::internal::CaptureStdout();
+  print("to stdout", true, nullptr);
+  print("nowhere", false, nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to stdout");
+}
+
+TEST(PrintUAInfo, AccountFormOnlyWhenModeStartsWithOne) {
+  const std::string head = "@PJL ZUBUSERREQUIREMENT LANGUAGE=MJL\n";
+  const std::string tail = "@PJL ZUBMFPJOB TYPE=PCPRINTJOB\n@PJL ZUBENDOFSYSTEMCOMMAND\n";
+  const std::string account = "@PJL ZUBACCESSCONTROL ACCOUNT=\"bob\" PASSWORD=\"s3cret\" TYPE=2\n";
+  const std::string id = "@PJL ZUBACCESSCONTROL ID=\"07f7\" TYPE=2\n";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"1", account}, {"10", account}, {"0", id}, {"2", id}, {"", id}, {nullptr, id}};
+  for (const auto& [mode, line] : cases) {
+    const UAInfo info{mode, "bob", "s3cret", "07f7"};
+    EXPECT_EQ(captured([&](std::FILE* f) { printUAInfo(false, f, info); }), head + line + tail)
+        << (mode ? mode : "(null)");
+  }
+}
+
+TEST(PrintUAInfo, LongAndHostileCredentialsStayInsideTheirLine) {
+  const std::string longName(300, 'n');
+  const UAInfo info{"1", longName.c_str(), "pw\"\n@PJL SET BAD=1", "x"};
+  const std::string out = captured([&](std::FILE* f) { printUAInfo(false, f, info); });
+  EXPECT_NE(out.find("ACCOUNT=\"" + longName + "\" PASSWORD=\"pw \" TYPE=2\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("BAD"), std::string::npos);
+}
+
+TEST(PrintJobSpool, SpoolOnlyForExactlyTrue) {
+  for (const char* v : {"true"})
+    EXPECT_EQ(captured([&](std::FILE* f) { printJobSpool(false, f, v); }), "@PJL ZUBSPOOL MODE=ALL\n");
+  for (const char* v : {"True", "false", "", "yes", static_cast<const char*>(nullptr)})
+    EXPECT_EQ(captured([&](std::FILE* f) { printJobSpool(false, f, v); }), "@PJL\n");
+}
+
+TEST(PrintJobType, SecurePrintLines) {
+  struct Case {
+    std::string options;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"com.corvalt.print.SecurePrint.Type=Spool com.corvalt.print.SecurePrint.Name=Me "
+       "com.corvalt.print.SecurePrint.Password=1234",
+       "@PJL ZUBSECURE PASSWORD=1234 PERMANENT=ON\n@PJL JOB NAME=\"Me\"\n"},
+      {"COM.CORVALT.PRINT.SECUREPRINT.TYPE=Secure com.corvalt.print.SecurePrint.Name=Me "
+       "com.corvalt.print.SecurePrint.Password=1234",
+       "@PJL ZUBSECURE PASSWORD=1234\n@PJL JOB NAME=\"Me\"\n"},
+      {"com.corvalt.print.SecurePrint.Type=secure com.corvalt.print.SecurePrint.Name=Me "
+       "com.corvalt.print.SecurePrint.Password=1234",
+       ""},
+      {"com.corvalt.print.SecurePrint.Type=Secure com.corvalt.print.SecurePrint.Name=Me", ""},
+      {"com.corvalt.print.SecurePrint.Name=Me com.corvalt.print.SecurePrint.Password=1234", ""},
+      // A quote or line break in the name or password cannot start a new PJL command.
+      {"com.corvalt.print.SecurePrint.Type=Secure com.corvalt.print.SecurePrint.Name='a\"b\n@PJL X' "
+       "com.corvalt.print.SecurePrint.Password='12\r@PJL Y'",
+       "@PJL ZUBSECURE PASSWORD=12\n@PJL JOB NAME=\"a b\"\n"},
+  };
+  for (const auto& c : cases) {
+    cups_option_t* options = nullptr;
+    const int count = cupsParseOptions(c.options.c_str(), 0, &options);
+    EXPECT_EQ(captured([&](std::FILE* f) { printJobType(false, f, options, count); }), c.expected) << c.options;
+    cupsFreeOptions(count, options);
+  }
+}
+
+TEST(PrintRotateSortableAndDrumCleaning, LinesByValue) {
+  EXPECT_EQ(captured([](std::FILE* f) { printRotateSortable(false, f, "true", "3 "); }),
+            "@PJL SET ZUBROTATESORTABLE=ENABLE\n@PJL SET ZUBROTATESORTMODE=TRANCEMITONCE\n"
+            "@PJL SET QTY=3 \n@PJL SET COPIES=1\n");
+  for (const char* v : {"True", "false", static_cast<const char*>(nullptr)})
+    EXPECT_EQ(captured([&](std::FILE* f) { printRotateSortable(false, f, v, "3 "); }), "");
+  EXPECT_EQ(captured([](std::FILE* f) { printDrumCleaning(false, f, "true"); }),
+            "@PJL SET ZUBDRUMCLEANINGMODE = ON\n");
+  for (const char* v : {"false", "on", ""})
+    EXPECT_EQ(captured([&](std::FILE* f) { printDrumCleaning(false, f, v); }),
+              "@PJL SET ZUBDRUMCLEANINGMODE = OFF\n");
+  EXPECT_EQ(captured([](std::FILE* f) { printDrumCleaning(false, f, nullptr); }), "");
+}
+
+std::string hostNameForTest() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return name[0] != '\0' ? name : "Macintosh";
+}
+
+// The reception time changes from run to run; everything else is compared whole.
+std::string withoutReceptionTime(const std::string& text) {
+  static const std::regex time(R"(ReceptionTime=\d\d:\d\d:\d\d \d{4}/\d\d/\d\d)");
+  return std::regex_replace(text, time, "ReceptionTime=HH:MM:SS YYYY/MM/DD");
+}
+
+TEST(PrintJAInfo, AuxiliaryInformationAndAccountingLine) {
+  const std::string title61(61, 't');
+  JAInfo info;
+  info.documentName = title61.c_str();
+  info.userId = "U-77";
+  info.userName = "alice";
+  info.portName = "office-queue";
+  info.multiPage = "4";
+  info.jobAccountId = "1234";
+  const std::string common = "@PJL ZUBAUXJOBINFO DATA=\"ComputerName=" + hostNameForTest().substr(0, 60) +
+                             "\"\n"
+                             "@PJL ZUBAUXJOBINFO DATA=\"UserName=alice\"\n"
+                             "@PJL ZUBAUXJOBINFO DATA=\"PortName=office-queue\"\n"
+                             "@PJL ZUBAUXJOBINFO DATA=\"ReceptionTime=HH:MM:SS YYYY/MM/DD\"\n"
+                             "@PJL ZUBAUXJOBINFO DATA=\"DocumentName=" +
+                             std::string(60, 't') +
+                             "\"\n"
+                             "@PJL ZUBAUXJOBINFO DATA=\"MultiPage=4\"\n"
+                             "@PJL ZUBAUXJOBINFO DATA=\"ApplicationName=\"\n";
+  EXPECT_EQ(withoutReceptionTime(captured([&](std::FILE* f) { printJAInfo(false, f, info); })),
+            common + "@PJL ZUBJOBACCOUNTJOB JOBACCOUNTID=1234 USERID=\"U-77\" JOBNAME=\"" + title61 + "\"\n");
+  info.userAuth = 1;
+  EXPECT_EQ(withoutReceptionTime(captured([&](std::FILE* f) { printJAInfo(false, f, info); })),
+            common + "@PJL ZUBJOBACCOUNTJOB USERID=\"U-77\" JOBNAME=\"" + title61 + "\"\n");
+}
+
+TEST(PrintJAInfo, LimitsCountBytesOfWholeCharacters) {
+  std::string title;
+  for (int i = 0; i < 30; ++i) title += "\xE3\x81\x82";
+  JAInfo info;
+  info.documentName = title.c_str();
+  info.userId = "u";
+  info.userName = "u";
+  info.portName = "p";
+  info.multiPage = "1";
+  info.applicationName = "Editor";
+  info.jobAccountId = "0";
+  const std::string out = captured([&](std::FILE* f) { printJAInfo(false, f, info); });
+  EXPECT_NE(out.find("DocumentName=" + title.substr(0, 60) + "\"\n"), std::string::npos);
+  EXPECT_NE(out.find("JOBNAME=\"" + title.substr(0, 78) + "\"\n"), std::string::npos);
+  EXPECT_NE(out.find("ApplicationName=Editor\"\n"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(ReceptionTime=\d\d:\d\d:\d\d \d{4}/\d\d/\d\d"\n)")));
+}
+
+}  // namespace
