@@ -26,7 +26,7 @@ class Button : public Control {
   // Two-state: 0 is off, any other value on. With mixed state allowed, a
   // negative value is mixed.
   void setState(int state);
-  // Off -> on -> off, or off -> on -> mixed -> off with mixed state allowed;
+  // Toggles on/off, or cycles on -> off -> mixed -> on with mixed state allowed;
   // what a click on a check box does before sending the action.
   void setNextState();
   bool allowsMixedState() const { return allowsMixed_; }

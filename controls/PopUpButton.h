@@ -51,6 +51,7 @@ class PopUpButton : public Control {
   // grow and later indexes shift), appends the item, then selects item 0 when
   // nothing is selected.
   void addItemWithTitle(std::string title);
+  // Throws for an index out of range; removing the selected item selects item 0.
   void removeItemAtIndex(int index);
 
   // -1 clears the selection; any other index out of range throws.

@@ -23,7 +23,8 @@ class Slider : public Control {
   double closestTickMarkValueToValue(double value) const;
 
   double doubleValue() const { return value_; }
-  // Values outside the range are clamped (the platform leaves this open).
+  // Values outside the range are clamped (the platform leaves this open);
+  // NaN is ignored.
   void setDoubleValue(double value);
   // Rounded to the nearest integer.
   int integerValue() const;

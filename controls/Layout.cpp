@@ -1,0 +1,405 @@
+#include "Layout.h"
+
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "bundle/Bundle.h"
+#include "Box.h"
+#include "Button.h"
+#include "Matrix.h"
+#include "PopUpButton.h"
+#include "Slider.h"
+#include "TextField.h"
+
+namespace ui {
+
+using Json = nlohmann::json;
+
+// Builds the objects of one layout, then connects them to the owner.
+class LayoutBuilder {
+ public:
+  explicit LayoutBuilder(Connections& owner) : owner_(owner) {}
+
+  LayoutReport load(std::string_view text) {
+    LayoutReport report;
+    Json root;
+    try {
+      root = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+      report.error = std::string("layout is not valid JSON: ") + e.what();
+      return report;
+    }
+    if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array() ||
+        root.size() != 1) {
+      report.error = "layout must be an object with one key, \"objects\", holding an array";
+      return report;
+    }
+    std::vector<TopLevelObject> topLevels;
+    const auto& objects = root["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      TopLevelObject top;
+      top.object = build(objects[i], "objects[" + std::to_string(i) + "]", top);
+      if (!top.object) {
+        report.error = error_;
+        return report;
+      }
+      topLevels.push_back(std::move(top));
+    }
+    report.loaded = true;
+    for (auto& top : topLevels) connect(top, report);
+    if (owner_.awake_) owner_.awake_();
+    return report;
+  }
+
+ private:
+  struct Pending {
+    View* object;
+    std::string name;
+  };
+  struct TopLevelObject {
+    std::unique_ptr<View> object;
+    std::vector<Pending> outlets;
+    std::vector<Pending> actions;  // object is a Control
+  };
+
+  std::unique_ptr<View> fail(const std::string& path, const std::string& message) {
+    error_ = path + ": " + message;
+    return nullptr;
+  }
+
+  // Checks that every key of `object` is allowed for its kind.
+  bool checkKeys(const Json& object, const std::string& path, std::initializer_list<const char*> allowed) {
+    static const std::set<std::string> common{"kind", "id", "outlet", "hidden"};
+    for (const auto& [key, value] : object.items()) {
+      if (common.count(key)) continue;
+      bool known = false;
+      for (const char* name : allowed) known = known || key == name;
+      if (!known) {
+        error_ = path + ": unknown key \"" + key + "\" for kind " + object["kind"].get<std::string>();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  template <class T>
+  bool read(const Json& object, const char* key, const std::string& path, T& out) {
+    if (!object.contains(key)) return true;
+    const Json& value = object[key];
+    bool ok = false;
+    if constexpr (std::is_same_v<T, bool>) {
+      ok = value.is_boolean();
+    } else if constexpr (std::is_same_v<T, int>) {
+      ok = value.is_number_integer() && value.get<long long>() >= std::numeric_limits<int>::min() &&
+           value.get<long long>() <= std::numeric_limits<int>::max();
+    } else if constexpr (std::is_same_v<T, double>) {
+      ok = value.is_number();
+    } else {
+      ok = value.is_string();
+    }
+    if (!ok) {
+      error_ = path + ": \"" + key + "\" has the wrong type";
+      return false;
+    }
+    out = value.get<T>();
+    return true;
+  }
+
+  std::unique_ptr<View> makeObject(const std::string& kind) {
+    if (kind == "view") return std::make_unique<View>();
+    if (kind == "window") return std::make_unique<Window>();
+    if (kind == "box") return std::make_unique<Box>();
+    if (kind == "label") return std::make_unique<TextField>();
+    if (kind == "button") return std::make_unique<Button>(Button::Type::push);
+    if (kind == "checkbox") return std::make_unique<Button>(Button::Type::checkBox);
+    if (kind == "popup") return std::make_unique<PopUpButton>();
+    if (kind == "matrix") return std::make_unique<Matrix>();
+    if (kind == "slider") return std::make_unique<Slider>();
+    return nullptr;
+  }
+
+  std::unique_ptr<View> build(const Json& spec, const std::string& path, TopLevelObject& top) {
+    if (!spec.is_object()) return fail(path, "an object must be a JSON object");
+    if (!spec.contains("kind") || !spec["kind"].is_string()) return fail(path, "\"kind\" missing");
+    const std::string kind = spec["kind"].get<std::string>();
+    auto object = makeObject(kind);
+    if (!object) return fail(path, "unknown kind \"" + kind + "\"");
+
+    std::string id, outlet;
+    bool hidden = false;
+    if (!read(spec, "id", path, id) || !read(spec, "outlet", path, outlet) ||
+        !read(spec, "hidden", path, hidden))
+      return nullptr;
+    const std::string here = path + " (" + (id.empty() ? outlet : id) + ")";
+    object->setName(id.empty() ? outlet : id);
+    object->setOutletName(outlet);
+    object->setHidden(hidden);
+    if (!object->name().empty() && !names_.insert(object->name()).second)
+      return fail(here, "name used twice in the layout");
+    if (!outlet.empty()) top.outlets.push_back({object.get(), outlet});
+
+    if (auto* control = dynamic_cast<Control*>(object.get())) {
+      std::string action;
+      bool enabled = true;
+      int tag = 0;
+      if (!read(spec, "action", here, action) || !read(spec, "enabled", here, enabled) ||
+          !read(spec, "tag", here, tag))
+        return nullptr;
+      control->setEnabled(enabled);
+      control->setTag(tag);
+      if (!action.empty()) top.actions.push_back({control, action});
+    }
+    if (!configure(*object, spec, here)) return nullptr;
+
+    if (spec.contains("children")) {
+      if (!spec["children"].is_array()) return fail(here, "\"children\" must be an array");
+      const auto& children = spec["children"];
+      for (std::size_t i = 0; i < children.size(); ++i) {
+        auto child = build(children[i], path + ".children[" + std::to_string(i) + "]", top);
+        if (!child) return nullptr;
+        object->addSubview(std::move(child));
+      }
+    }
+    return object;
+  }
+
+  bool configure(View& object, const Json& spec, const std::string& path) {
+    switch (object.kind()) {
+      case Kind::view:
+        return checkKeys(spec, path, {"children"});
+      case Kind::window: {
+        std::string title;
+        if (!checkKeys(spec, path, {"children", "title"}) || !read(spec, "title", path, title)) return false;
+        static_cast<Window&>(object).setTitle(title);
+        return true;
+      }
+      case Kind::box: {
+        std::string title;
+        if (!checkKeys(spec, path, {"children", "title"}) || !read(spec, "title", path, title)) return false;
+        static_cast<Box&>(object).setTitle(title);
+        return true;
+      }
+      case Kind::label: {
+        std::string title;
+        if (!checkKeys(spec, path, {"action", "enabled", "tag", "title"}) || !read(spec, "title", path, title))
+          return false;
+        static_cast<TextField&>(object).setStringValue(title);
+        return true;
+      }
+      case Kind::button:
+      case Kind::checkBox: {
+        auto& button = static_cast<Button&>(object);
+        std::string title;
+        int state = 0;
+        bool transparent = false;
+        if (!checkKeys(spec, path, {"action", "enabled", "tag", "title", "state", "transparent"}) ||
+            !read(spec, "title", path, title) || !read(spec, "state", path, state) ||
+            !read(spec, "transparent", path, transparent))
+          return false;
+        button.setTitle(title);
+        button.setState(state);
+        button.setTransparent(transparent);
+        return true;
+      }
+      case Kind::popUpButton:
+        return configurePopUp(static_cast<PopUpButton&>(object), spec, path);
+      case Kind::matrix:
+        return configureMatrix(static_cast<Matrix&>(object), spec, path);
+      case Kind::slider:
+        return configureSlider(static_cast<Slider&>(object), spec, path);
+    }
+    return false;
+  }
+
+  bool configurePopUp(PopUpButton& popUp, const Json& spec, const std::string& path) {
+    if (!checkKeys(spec, path, {"action", "enabled", "tag", "items", "selected"})) return false;
+    if (spec.contains("items")) {
+      if (!spec["items"].is_array()) {
+        error_ = path + ": \"items\" must be an array of titles";
+        return false;
+      }
+      for (const auto& item : spec["items"]) {
+        if (!item.is_string()) {
+          error_ = path + ": \"items\" must be an array of titles";
+          return false;
+        }
+        popUp.addItemWithTitle(item.get<std::string>());
+      }
+    }
+    int selected = popUp.indexOfSelectedItem();
+    if (!read(spec, "selected", path, selected)) return false;
+    if (selected < -1 || selected >= popUp.numberOfItems()) {
+      error_ = path + ": \"selected\" is not an item index";
+      return false;
+    }
+    popUp.selectItemAtIndex(selected);
+    return true;
+  }
+
+  bool configureMatrix(Matrix& matrix, const Json& spec, const std::string& path) {
+    if (!checkKeys(spec, path,
+                   {"action", "enabled", "tag", "rows", "columns", "cells", "selected", "allowsEmptySelection"}))
+      return false;
+    if (!spec.contains("cells") || !spec["cells"].is_array()) {
+      error_ = path + ": a matrix needs \"cells\", an array";
+      return false;
+    }
+    const auto& cells = spec["cells"];
+    const int count = static_cast<int>(cells.size());
+    int rows = count, columns = 1;
+    bool allowsEmpty = false;
+    if (!read(spec, "rows", path, rows) || !read(spec, "columns", path, columns) ||
+        !read(spec, "allowsEmptySelection", path, allowsEmpty))
+      return false;
+    if (rows < 0 || columns < 0 || static_cast<long long>(rows) * columns != count) {
+      error_ = path + ": rows x columns must equal the number of cells";
+      return false;
+    }
+    matrix.setCells(rows, columns);
+    matrix.setAllowsEmptySelection(allowsEmpty);
+    for (int i = 0; i < count; ++i) {
+      const auto& cellSpec = cells[static_cast<std::size_t>(i)];
+      const std::string cellPath = path + ".cells[" + std::to_string(i) + "]";
+      if (!cellSpec.is_object()) {
+        error_ = cellPath + ": a cell must be a JSON object";
+        return false;
+      }
+      for (const auto& [key, value] : cellSpec.items()) {
+        if (key != "title" && key != "tag" && key != "enabled" && key != "transparent") {
+          error_ = cellPath + ": unknown key \"" + key + "\" for a cell";
+          return false;
+        }
+      }
+      std::string title;
+      int tag = 0;
+      bool enabled = true, transparent = false;
+      if (!read(cellSpec, "title", cellPath, title) || !read(cellSpec, "tag", cellPath, tag) ||
+          !read(cellSpec, "enabled", cellPath, enabled) || !read(cellSpec, "transparent", cellPath, transparent))
+        return false;
+      ButtonCell& cell = matrix.cellAtIndex(i);
+      cell.setTitle(title);
+      cell.setTag(tag);
+      cell.setEnabled(enabled);
+      cell.setTransparent(transparent);
+    }
+    // A radio matrix without empty selection always has a selected cell.
+    int selected = allowsEmpty || count == 0 ? -1 : 0;
+    if (!read(spec, "selected", path, selected)) return false;
+    if (selected < -1 || selected >= count || (selected == -1 && !allowsEmpty && count > 0)) {
+      error_ = path + ": \"selected\" is not a cell index";
+      return false;
+    }
+    matrix.selectCellAtIndex(selected);
+    return true;
+  }
+
+  bool configureSlider(Slider& slider, const Json& spec, const std::string& path) {
+    if (!checkKeys(spec, path, {"action", "enabled", "tag", "min", "max", "ticks", "tickValuesOnly", "value"}))
+      return false;
+    double minValue = 0, maxValue = 1;
+    int ticks = 0;
+    bool tickValuesOnly = false;
+    if (!read(spec, "min", path, minValue) || !read(spec, "max", path, maxValue) ||
+        !read(spec, "ticks", path, ticks) || !read(spec, "tickValuesOnly", path, tickValuesOnly))
+      return false;
+    if (maxValue < minValue || ticks < 0) {
+      error_ = path + ": needs min <= max and ticks >= 0";
+      return false;
+    }
+    double value = minValue;
+    if (!read(spec, "value", path, value)) return false;
+    slider.setRange(minValue, maxValue);
+    slider.setNumberOfTickMarks(ticks);
+    slider.setAllowsTickMarkValuesOnly(tickValuesOnly);
+    slider.setDoubleValue(value);
+    return true;
+  }
+
+  void connect(TopLevelObject& top, LayoutReport& report) {
+    const std::string name = top.object->outletName();
+    const View* topObject = top.object.get();
+    Connections::TopLevel* slot = nullptr;
+    for (auto& candidate : owner_.topLevels_) {
+      if (candidate.name == name) slot = &candidate;
+    }
+    const std::string kind(kindName(top.object->kind()));
+    if (name.empty()) {
+      report.unconnected.push_back("top-level " + kind + " without an outlet: nobody owns it, dropped");
+      return;
+    }
+    if (!slot) {
+      report.unconnected.push_back("top-level " + name + ": the owner takes no such object, dropped");
+      return;
+    }
+    if (!slot->take(top.object)) {
+      report.unconnected.push_back("top-level " + name + ": the owner expects another kind than " + kind +
+                                   ", dropped");
+      return;
+    }
+    // The owner now owns the object; connect what is inside it. The
+    // top-level object's own outlet is the owning slot just filled.
+    for (const auto& pending : top.outlets) {
+      if (pending.object == topObject) continue;
+      connectOutlet(pending, report);
+    }
+    for (const auto& pending : top.actions) connectAction(pending, report);
+  }
+
+  void connectOutlet(const Pending& pending, LayoutReport& report) {
+    for (auto& slot : owner_.outlets_) {
+      if (slot.name != pending.name) continue;
+      if (!slot.connect(*pending.object))
+        report.unconnected.push_back("outlet " + pending.name + ": the owner's outlet is not a " +
+                                     std::string(kindName(pending.object->kind())));
+      return;
+    }
+    report.unconnected.push_back("outlet " + pending.name + ": the owner declares no such outlet");
+  }
+
+  void connectAction(const Pending& pending, LayoutReport& report) {
+    for (auto& slot : owner_.actions_) {
+      if (slot.name != pending.name) continue;
+      static_cast<Control*>(pending.object)->setAction(pending.name, slot.action);
+      return;
+    }
+    report.unconnected.push_back("action " + pending.name + ": the owner declares no such action");
+  }
+
+  Connections& owner_;
+  std::string error_;
+  std::set<std::string> names_;
+};
+
+LayoutReport loadLayoutText(std::string_view json, Connections& owner) {
+  return LayoutBuilder(owner).load(json);
+}
+
+LayoutReport loadLayoutFile(const std::filesystem::path& file, Connections& owner) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    LayoutReport report;
+    report.error = "cannot read layout " + file.string();
+    return report;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto report = loadLayoutText(text.str(), owner);
+  if (!report.loaded) report.error = file.string() + ": " + report.error;
+  return report;
+}
+
+LayoutReport loadLayoutNamed(const resources::Bundle& bundle, std::string_view name, Connections& owner) {
+  auto path = bundle.pathForResource(name, "layout.json");
+  if (!path) {
+    LayoutReport report;
+    report.error = "no layout " + std::string(name) + ".layout.json in bundle " + bundle.folder().string();
+    return report;
+  }
+  return loadLayoutFile(*path, owner);
+}
+
+}  // namespace ui

@@ -1,0 +1,61 @@
+#include "View.h"
+
+namespace ui {
+
+std::string_view kindName(Kind kind) {
+  switch (kind) {
+    case Kind::view: return "view";
+    case Kind::window: return "window";
+    case Kind::box: return "box";
+    case Kind::label: return "label";
+    case Kind::button: return "button";
+    case Kind::checkBox: return "checkbox";
+    case Kind::popUpButton: return "popup";
+    case Kind::matrix: return "matrix";
+    case Kind::slider: return "slider";
+  }
+  return "view";
+}
+
+View::~View() = default;
+
+View& View::addSubview(std::unique_ptr<View> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return *children_.back();
+}
+
+View* View::find(std::string_view name) {
+  if (name_ == name) return this;
+  for (const auto& child : children_) {
+    if (View* found = child->find(name)) return found;
+  }
+  return nullptr;
+}
+
+bool View::isHiddenOrHasHiddenAncestor() const {
+  for (const View* view = this; view; view = view->parent_) {
+    if (view->hidden_) return true;
+  }
+  return false;
+}
+
+void View::setNeedsDisplay(bool flag) {
+  needsDisplay_ = flag;
+  if (flag) ++displayRequests_;
+}
+
+void View::cancelOperation() { ++cancelOperationCalls_; }
+
+void Control::setAction(std::string name, Action action) {
+  actionName_ = std::move(name);
+  action_ = std::move(action);
+}
+
+bool Control::sendAction() {
+  if (!action_) return false;
+  action_(this);
+  return true;
+}
+
+}  // namespace ui
