@@ -1,0 +1,281 @@
+#include "PrivateCupsd.h"
+
+#include <cups/cups.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<char*> cStrings(const std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  for (const std::string& s : strings) result.push_back(const_cast<char*>(s.c_str()));
+  result.push_back(nullptr);
+  return result;
+}
+
+// Only after fork: execs the program, also where the test's PATH lacks the sbin folders.
+[[noreturn]] void execProgram(const Command& command) {
+  std::vector<char*> args = cStrings(command.argv);
+  std::vector<char*> env;
+  if (command.environment) env = cStrings(*command.environment);
+  const std::string& program = command.program.empty() ? command.argv.front() : command.program;
+  const auto exec = [&](const std::string& path) {
+    if (command.environment)
+      ::execve(path.c_str(), args.data(), env.data());
+    else if (path.find('/') != std::string::npos)
+      ::execv(path.c_str(), args.data());
+    else
+      ::execvp(path.c_str(), args.data());
+  };
+  exec(program);
+  if (program.find('/') == std::string::npos) {
+    exec("/usr/sbin/" + program);
+    exec("/usr/bin/" + program);
+  }
+  ::_exit(127);
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return !out.fail();
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool isSocket(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+}  // namespace
+
+CommandResult run(const Command& command) {
+  CommandResult result;
+  int out[2];
+  if (command.argv.empty() || ::pipe(out) != 0) return result;
+  const int input = command.input.empty() ? -1 : ::open(command.input.c_str(), O_RDONLY | O_CLOEXEC);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    if (command.mergeErrors) {
+      ::dup2(out[1], STDERR_FILENO);
+    } else {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDERR_FILENO);
+    }
+    if (input >= 0) ::dup2(input, STDIN_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    execProgram(command);
+  }
+  ::close(out[1]);
+  if (input >= 0) ::close(input);
+  if (pid < 0) {
+    ::close(out[0]);
+    return result;
+  }
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+CommandResult run(std::vector<std::string> argv) {
+  Command command;
+  command.argv = std::move(argv);
+  return run(command);
+}
+
+std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinary, std::string& why) {
+  std::unique_ptr<PrivateCupsd> server(new PrivateCupsd());
+  std::string pattern = (fs::temp_directory_path() / "qx-cupsd-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    why = "cannot make a temporary folder";
+    return nullptr;
+  }
+  server->root_ = pattern;
+  server->socket_ = pattern + "/cups.sock";
+  const std::string& t = server->root_;
+
+  // The scheduler's user lp must be able to reach everything below the root.
+  std::error_code ec;
+  fs::permissions(t, fs::perms(0755), ec);
+  for (const char* sub : {"etc", "spool", "spool/tmp", "cache", "state", "log", "bin", "out"}) {
+    fs::create_directories(t + "/" + sub, ec);
+    fs::permissions(t + "/" + sub, fs::perms(0755), ec);
+  }
+  // The scheduler starts a filter only from a root-owned file and folder that nobody
+  // else may write.
+  fs::copy_file(filterBinary, server->installedFilter(), ec);
+  if (ec || ::chown(server->installedFilter().c_str(), 0, 0) != 0 ||
+      ::chmod(server->installedFilter().c_str(), 0755) != 0 || ::chown((t + "/bin").c_str(), 0, 0) != 0) {
+    why = "cannot install " + filterBinary + " into " + t + "/bin";
+    return nullptr;
+  }
+
+  const bool configured =
+      writeFile(t + "/etc/cups-files.conf",
+                "ServerRoot " + t + "/etc\n" + "RequestRoot " + t + "/spool\n" + "TempDir " + t +
+                    "/spool/tmp\n" + "CacheDir " + t + "/cache\n" + "StateDir " + t + "/state\n" +
+                    "AccessLog " + t + "/log/access_log\n" + "ErrorLog " + t + "/log/error_log\n" +
+                    "PageLog " + t + "/log/page_log\n" + "Printcap " + t + "/state/printcap\n" +
+                    "FileDevice Yes\nUser lp\nGroup lp\nSystemGroup root\n") &&
+      writeFile(t + "/etc/cupsd.conf",
+                "LogLevel debug\n"
+                "Listen " + server->socket_ + "\n"
+                "Browsing No\nBrowseLocalProtocols none\nWebInterface No\nDefaultAuthType None\n"
+                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+  if (!configured) {
+    why = "cannot write the scheduler's configuration";
+    return nullptr;
+  }
+  if (!server->launch(why)) return nullptr;
+  return server;
+}
+
+bool PrivateCupsd::launch(std::string& why) {
+  const std::string log = root_ + "/log/cupsd.out";
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // The scheduler rewrites a queue's PPD with its umask; 022 keeps it readable for lp.
+    ::umask(022);
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, STDOUT_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    Command cupsd;
+    cupsd.argv = {"cupsd", "-f", "-c", root_ + "/etc/cupsd.conf", "-s", root_ + "/etc/cups-files.conf"};
+    execProgram(cupsd);
+  }
+  if (pid_ < 0) {
+    why = "cannot fork the scheduler";
+    return false;
+  }
+  for (auto waited = 0ms; waited < 10s; waited += 10ms) {
+    if (isSocket(socket_)) {
+      ::setenv("CUPS_SERVER", socket_.c_str(), 1);
+      cupsSetServer(socket_.c_str());
+      return true;
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      why = "cupsd ended at start: " + readFile(log) + readFile(root_ + "/log/error_log");
+      return false;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  why = "cupsd did not open its socket within 10 s";
+  return false;
+}
+
+PrivateCupsd::~PrivateCupsd() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (auto waited = 0ms; waited < 15s && !ended; waited += 20ms) {
+      ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+      if (!ended) std::this_thread::sleep_for(20ms);
+    }
+    if (!ended) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  std::error_code ec;
+  if (!root_.empty()) fs::remove_all(root_, ec);
+}
+
+std::string PrivateCupsd::errorLog() const { return readFile(root_ + "/log/error_log"); }
+
+std::optional<std::string> PrivateCupsd::addQueue(const std::string& queue, const std::string& ppdSource) {
+  std::string ppd = readFile(ppdSource);
+  const std::string relative = " 0 jobfilter\"";
+  const std::size_t at = ppd.find(relative);
+  if (at == std::string::npos) return "no jobfilter line in " + ppdSource;
+  ppd.replace(at, relative.size(), " 0 " + installedFilter() + "\"");
+  const std::string copy = root_ + "/" + queue + "-source.ppd";
+  if (!writeFile(copy, ppd)) return "cannot write " + copy;
+  const CommandResult added = run({"lpadmin", "-p", queue, "-E", "-v", "file://" + outputPath(queue), "-P", copy});
+  if (added.status != 0) return "lpadmin failed: " + added.output;
+  return std::nullopt;
+}
+
+std::optional<int> PrivateCupsd::print(const Job& job, const std::string& file, std::string& lpOutput) {
+  // The scheduler may not truncate a file device's output between jobs.
+  if (!writeFile(outputPath(job.queue), "")) {
+    lpOutput = "cannot empty " + outputPath(job.queue);
+    return std::nullopt;
+  }
+  std::vector<std::string> argv = {"lp", "-d", job.queue};
+  if (!job.user.empty()) argv.insert(argv.end(), {"-U", job.user});
+  if (!job.title.empty()) argv.insert(argv.end(), {"-t", job.title});
+  for (const std::string& option : job.options) argv.insert(argv.end(), {"-o", option});
+  argv.push_back(file);
+  const CommandResult submitted = run(argv);
+  lpOutput = submitted.output;
+  const std::string marker = "request id is " + job.queue + "-";
+  const std::size_t at = submitted.output.find(marker);
+  if (submitted.status != 0 || at == std::string::npos) return std::nullopt;
+  const int id = std::atoi(submitted.output.c_str() + at + marker.size());
+  if (id <= 0) return std::nullopt;
+  return id;
+}
+
+JobStatus PrivateCupsd::waitForJob(int jobId) const {
+  JobStatus status;
+  for (auto waited = 0ms; waited < 60s; waited += 20ms) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
+                 ("ipp://localhost/jobs/" + std::to_string(jobId)).c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
+    static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    status = JobStatus{};
+    if (response != nullptr) {
+      if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) status.state = ippGetInteger(a, 0);
+      if (ipp_attribute_t* a = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
+        for (int i = 0; i < ippGetCount(a); ++i) status.reasons += std::string(i ? " " : "") + ippGetString(a, i, nullptr);
+      if (ipp_attribute_t* a = ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT))
+        status.message = ippGetString(a, 0, nullptr);
+      ippDelete(response);
+    }
+    if (status.state >= IPP_JSTATE_STOPPED) return status;
+    std::this_thread::sleep_for(20ms);
+  }
+  return status;
+}
+
+bool PrivateCupsd::cancelJob(int jobId) const {
+  return run({"cancel", std::to_string(jobId)}).status == 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// A CUPS scheduler of the tests' own: its configuration, spool, cache and logs in one
+// temporary folder, reachable only through a Unix socket, printing to files. The
+// filter under test is installed as the scheduler requires (root-owned, 0755, in a
+// folder nobody else can write) and named by absolute path in each queue's PPD.
+// Needs root: the scheduler runs its filters as user lp.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Command {
+  std::vector<std::string> argv;
+  std::string program;  // the file to run when argv[0] is not its name
+  std::optional<std::vector<std::string>> environment;  // else the test's own
+  std::string input;  // file for standard input, else the test's own
+  bool mergeErrors = true;  // else standard error is discarded
+};
+
+struct CommandResult {
+  int status = -1;  // exit status, -1 when the program could not run or was killed
+  std::string output;
+};
+
+CommandResult run(const Command& command);
+CommandResult run(std::vector<std::string> argv);
+
+struct JobStatus {
+  int state = 0;  // IPP job-state; 0 when the scheduler could not be asked
+  std::string reasons;
+  std::string message;  // job-printer-state-message
+};
+
+struct Job {
+  std::string queue;
+  std::string user;
+  std::string title;
+  std::vector<std::string> options;  // each "name=value", passed as one "-o" argument
+};
+
+class PrivateCupsd {
+ public:
+  // Absent, with the reason in why, when the scheduler cannot be set up or started.
+  static std::unique_ptr<PrivateCupsd> start(const std::string& filterBinary, std::string& why);
+  ~PrivateCupsd();
+  PrivateCupsd(const PrivateCupsd&) = delete;
+  PrivateCupsd& operator=(const PrivateCupsd&) = delete;
+
+  // A path in the scheduler's temporary folder, which lp can read.
+  std::string file(const std::string& name) const { return root_ + "/" + name; }
+  std::string cacheDir() const { return root_ + "/cache"; }
+  std::string serverRoot() const { return root_ + "/etc"; }
+  std::string ppdPath(const std::string& queue) const { return root_ + "/etc/ppd/" + queue + ".ppd"; }
+  std::string outputPath(const std::string& queue) const { return root_ + "/out/" + queue + ".out"; }
+  std::string installedFilter() const { return root_ + "/bin/jobfilter"; }
+  std::string errorLog() const;
+
+  // Adds a queue printing to its own file, with a copy of ppdSource whose filter is
+  // the installed one; the lpadmin output on failure.
+  std::optional<std::string> addQueue(const std::string& queue, const std::string& ppdSource);
+
+  // Empties the queue's output file, submits the file with lp and waits until the job
+  // has ended (completed, stopped, cancelled or aborted). Absent when lp refused it;
+  // lpOutput then says why.
+  std::optional<int> print(const Job& job, const std::string& file, std::string& lpOutput);
+  JobStatus waitForJob(int jobId) const;
+  bool cancelJob(int jobId) const;
+
+ private:
+  PrivateCupsd() = default;
+  bool launch(std::string& why);
+
+  std::string root_;
+  std::string socket_;
+  pid_t pid_ = -1;
+};
