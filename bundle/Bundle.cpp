@@ -163,11 +163,18 @@ std::string Bundle::localizedStringForKey(const std::optional<std::string>& key,
 }
 
 void Bundle::noteLoaded(const std::shared_ptr<Bundle>& bundle) {
+  // Opening a bundle again gives a new Bundle for the same library; the
+  // newest one answers for the library's classes from then on.
   auto& bundles = loadedBundles();
-  for (const auto& known : bundles) {
-    if (known == bundle) return;
-  }
+  const auto executable = canonicalOrSame(bundle->executablePath());
+  std::erase_if(bundles, [&](const std::shared_ptr<Bundle>& known) {
+    return canonicalOrSame(known->executablePath()) == executable;
+  });
   bundles.push_back(bundle);
+}
+
+void Bundle::forgetLoaded(const std::shared_ptr<Bundle>& bundle) {
+  std::erase(loadedBundles(), bundle);
 }
 
 std::shared_ptr<Bundle> Bundle::forClass(const std::type_info& type) {

@@ -63,9 +63,12 @@ class Bundle {
 
   // The bundle whose shared library defines the class (its type_info lives
   // there), else the main bundle, else null. Bundles become known through
-  // noteLoaded, which the plug-in loader calls before it runs any plug-in code.
+  // noteLoaded, which the plug-in loader calls before it runs any plug-in
+  // code; a bundle noted later replaces one with the same executable.
   static std::shared_ptr<Bundle> forClass(const std::type_info& type);
   static void noteLoaded(const std::shared_ptr<Bundle>& bundle);
+  // For a load that failed after noteLoaded.
+  static void forgetLoaded(const std::shared_ptr<Bundle>& bundle);
   // The main bundle stands in for the application's own; tests that build
   // plug-in code into the test program set it to a bundle folder.
   static void setMainBundle(std::shared_ptr<Bundle> bundle);

@@ -8,6 +8,33 @@
 
 namespace printext {
 
+namespace {
+
+// Loads the library and makes its factory; empty on success, else why not.
+std::string openFactory(const std::filesystem::path& executable, const std::string& factoryName,
+                        resources::Bundle& bundle, std::unique_ptr<PDEPlugin>& factory) {
+  // Never closed: objects of the plug-in may live as long as the host.
+  void* library = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* why = dlerror();
+    return std::string("its library cannot be loaded: ") + (why ? why : "unknown reason");
+  }
+  void* symbol = dlsym(library, kEntryPointName);
+  if (!symbol) return std::string("its library has no entry point ") + kEntryPointName;
+  EntryPoint entry = nullptr;
+  static_assert(sizeof entry == sizeof symbol);
+  std::memcpy(&entry, &symbol, sizeof entry);
+
+  factory.reset(entry(kInterfaceVersion, factoryName.c_str()));
+  if (!factory)
+    return "its entry point gives no factory \"" + factoryName + "\" for interface version " +
+           std::to_string(kInterfaceVersion);
+  if (!factory->initWithBundle(bundle)) return "factory \"" + factoryName + "\" failed initWithBundle";
+  return {};
+}
+
+}  // namespace
+
 PluginLoadResult loadPlugin(const std::filesystem::path& bundleFolder) {
   PluginLoadResult result;
   auto fail = [&](const std::string& why) {
@@ -25,24 +52,14 @@ PluginLoadResult loadPlugin(const std::filesystem::path& bundleFolder) {
   if (!std::filesystem::is_regular_file(executable, ec))
     return fail("its library " + executable.filename().string() + " is missing");
 
-  resources::Bundle::noteLoaded(bundle);
-  // Never closed: objects of the plug-in may live as long as the host.
-  void* library = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* why = dlerror();
-    return fail(std::string("its library cannot be loaded: ") + (why ? why : "unknown reason"));
-  }
-  void* symbol = dlsym(library, kEntryPointName);
-  if (!symbol) return fail(std::string("its library has no entry point ") + kEntryPointName);
-  EntryPoint entry = nullptr;
-  static_assert(sizeof entry == sizeof symbol);
-  std::memcpy(&entry, &symbol, sizeof entry);
+  std::unique_ptr<PDEPlugin> factory;
 
-  std::unique_ptr<PDEPlugin> factory(entry(kInterfaceVersion, factoryName.c_str()));
-  if (!factory)
-    return fail("its entry point gives no factory \"" + factoryName + "\" for interface version " +
-                std::to_string(kInterfaceVersion));
-  if (!factory->initWithBundle(*bundle)) return fail("factory \"" + factoryName + "\" failed initWithBundle");
+  resources::Bundle::noteLoaded(bundle);
+  std::string why = openFactory(executable, factoryName, *bundle, factory);
+  if (!why.empty()) {
+    resources::Bundle::forgetLoaded(bundle);
+    return fail(why);
+  }
   result.plugin = std::make_unique<LoadedPlugin>(std::move(bundle), std::move(factory));
   return result;
 }

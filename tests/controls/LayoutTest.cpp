@@ -1,0 +1,227 @@
+// Layout loading: objects from text, top-level objects to the owner, outlets
+// and actions connected by name, and what cannot be connected reported.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "bundle/Bundle.h"
+#include "controls/Controls.h"
+
+namespace {
+
+const char* const kLayout = R"({
+  "objects": [
+    { "kind": "view", "outlet": "mainView", "children": [
+        { "kind": "matrix", "outlet": "modeMatrix", "action": "requestMode", "rows": 2, "columns": 2,
+          "cells": [ { "title": "A", "tag": 0 }, { "title": "B", "tag": 1 },
+                     { "title": "C", "tag": 2, "enabled": false }, { "title": "D", "tag": 3, "transparent": true } ],
+          "selected": 1 },
+        { "kind": "box", "outlet": "group", "title": "Group", "hidden": true, "children": [
+            { "kind": "checkbox", "outlet": "saver", "title": "Saver", "state": 1, "action": "requestSaver" },
+            { "kind": "label", "outlet": "caption", "title": "Caption:", "enabled": false } ] },
+        { "kind": "popup", "outlet": "quality", "items": [ "Low", "High", "Low" ], "tag": 4 },
+        { "kind": "button", "id": "showDetails", "title": "Details...", "action": "requestDetails" } ] },
+    { "kind": "window", "outlet": "detailWindow", "title": "Details", "children": [
+        { "kind": "slider", "outlet": "precision", "min": 0, "max": 2, "ticks": 3, "tickValuesOnly": true,
+          "value": 1 },
+        { "kind": "button", "id": "detailOk", "title": "OK", "action": "requestOk", "transparent": true } ] }
+  ]
+})";
+
+struct Owner {
+  std::unique_ptr<ui::View> mainView;
+  std::unique_ptr<ui::Window> detailWindow;
+  ui::Matrix* modeMatrix = nullptr;
+  ui::Box* group = nullptr;
+  ui::Button* saver = nullptr;
+  ui::TextField* caption = nullptr;
+  ui::PopUpButton* quality = nullptr;
+  ui::Slider* precision = nullptr;
+  std::vector<std::string> calls;
+  bool outletsSetWhenAwake = false;
+
+  ui::Connections table() {
+    ui::Connections owner;
+    owner.topLevel("mainView", mainView)
+        .topLevel("detailWindow", detailWindow)
+        .outlet("modeMatrix", modeMatrix)
+        .outlet("group", group)
+        .outlet("saver", saver)
+        .outlet("caption", caption)
+        .outlet("quality", quality)
+        .outlet("precision", precision);
+    for (const char* action : {"requestMode", "requestSaver", "requestDetails", "requestOk"})
+      owner.action(action, [this, action](ui::Control* sender) { calls.push_back(action + (":" + sender->name())); });
+    owner.awake([this] { outletsSetWhenAwake = modeMatrix && precision && mainView && detailWindow; });
+    return owner;
+  }
+};
+
+TEST(Layout, BuildsTheObjectsAndConnectsEveryOutletAndAction) {
+  Owner owner;
+  auto table = owner.table();
+  auto report = ui::loadLayoutText(kLayout, table);
+  ASSERT_TRUE(report.complete()) << report.error << (report.unconnected.empty() ? "" : report.unconnected[0]);
+  EXPECT_TRUE(owner.outletsSetWhenAwake);
+
+  ASSERT_TRUE(owner.mainView && owner.detailWindow);
+  EXPECT_EQ(owner.detailWindow->title(), "Details");
+  EXPECT_FALSE(owner.detailWindow->isVisible());
+  std::vector<std::string> order;
+  for (const auto& child : owner.mainView->subviews()) order.emplace_back(ui::kindName(child->kind()));
+  EXPECT_EQ(order, (std::vector<std::string>{"matrix", "box", "popup", "button"}));
+
+  ASSERT_TRUE(owner.modeMatrix);
+  EXPECT_EQ(owner.modeMatrix->numberOfRows(), 2);
+  EXPECT_EQ(owner.modeMatrix->selectedTag(), 1);
+  EXPECT_FALSE(owner.modeMatrix->cellAtIndex(2).isEnabled());
+  EXPECT_TRUE(owner.modeMatrix->cellAtIndex(3).isTransparent());
+  EXPECT_EQ(owner.modeMatrix->superview(), owner.mainView.get());
+
+  ASSERT_TRUE(owner.group && owner.saver && owner.caption);
+  EXPECT_TRUE(owner.group->isHidden());
+  EXPECT_FALSE(owner.saver->isHidden());
+  EXPECT_TRUE(owner.saver->isHiddenOrHasHiddenAncestor());
+  EXPECT_EQ(owner.saver->state(), ui::kStateOn);
+  EXPECT_EQ(owner.saver->buttonType(), ui::Button::Type::checkBox);
+  EXPECT_EQ(owner.caption->stringValue(), "Caption:");
+  EXPECT_FALSE(owner.caption->isEnabled());
+
+  ASSERT_TRUE(owner.quality);
+  EXPECT_EQ(owner.quality->itemTitles(), (std::vector<std::string>{"High", "Low"}));  // the platform's rule
+  EXPECT_EQ(owner.quality->tag(), 4);
+  ASSERT_TRUE(owner.precision);
+  EXPECT_EQ(owner.precision->integerValue(), 1);
+  EXPECT_TRUE(owner.precision->allowsTickMarkValuesOnly());
+
+  // Actions fire through the real input path, with the control as sender.
+  ui::Application app;
+  app.setMainView(owner.mainView.get());
+  EXPECT_TRUE(app.dispatch(ui::Event::clickCell("modeMatrix", 0)));
+  EXPECT_TRUE(app.dispatch(ui::Event::click("showDetails")));
+  EXPECT_FALSE(app.dispatch(ui::Event::click("saver")));  // inside the hidden box
+  EXPECT_EQ(owner.calls, (std::vector<std::string>{"requestMode:modeMatrix", "requestDetails:showDetails"}));
+  EXPECT_EQ(owner.modeMatrix->actionName(), "requestMode");
+}
+
+TEST(Layout, NamesTheOwnerDoesNotDeclareConnectNothingAndAreReported) {
+  struct Small {
+    std::unique_ptr<ui::View> view;
+    ui::Button* known = nullptr;
+    ui::PopUpButton* wrongType = nullptr;
+  } owner;
+  ui::Connections table;
+  int fired = 0;
+  table.topLevel("view", owner.view)
+      .outlet("known", owner.known)
+      .outlet("wrongType", owner.wrongType)
+      .action("known", [&](ui::Control*) { ++fired; });
+  auto report = ui::loadLayoutText(R"({"objects": [
+      { "kind": "view", "outlet": "view", "children": [
+          { "kind": "button", "outlet": "known", "action": "known" },
+          { "kind": "checkbox", "outlet": "wrongType" },
+          { "kind": "button", "outlet": "unknownOutlet", "action": "unknownAction" } ] },
+      { "kind": "window", "outlet": "strayWindow", "children": [ { "kind": "button", "id": "stray", "outlet": "known" } ] },
+      { "kind": "window", "children": [] } ]})",
+                                   table);
+  ASSERT_TRUE(report.loaded) << report.error;
+  EXPECT_FALSE(report.complete());
+  EXPECT_EQ(report.unconnected,
+            (std::vector<std::string>{
+                "outlet wrongType: the owner's outlet is not a checkbox",
+                "outlet unknownOutlet: the owner declares no such outlet",
+                "action unknownAction: the owner declares no such action",
+                "top-level strayWindow: the owner takes no such object, dropped",
+                "top-level window without an outlet: nobody owns it, dropped",
+            }));
+  EXPECT_EQ(owner.wrongType, nullptr);
+  // The dropped window's button did not take the outlet: it points into the view.
+  ASSERT_TRUE(owner.known && owner.view);
+  EXPECT_EQ(owner.known->superview(), owner.view.get());
+  ui::Application app;
+  app.setMainView(owner.view.get());
+  EXPECT_TRUE(app.dispatch(ui::Event::click("known")));
+  EXPECT_TRUE(app.dispatch(ui::Event::click("unknownOutlet")));  // takes the click, has no action
+  EXPECT_EQ(fired, 1);
+}
+
+TEST(Layout, ATopLevelObjectOfTheWrongKindIsDropped) {
+  std::unique_ptr<ui::Window> window;
+  ui::Button* inside = nullptr;
+  ui::Connections table;
+  table.topLevel("panel", window).outlet("inside", inside);
+  auto report = ui::loadLayoutText(
+      R"({"objects": [{ "kind": "view", "outlet": "panel", "children": [{ "kind": "button", "outlet": "inside" }] }]})",
+      table);
+  EXPECT_EQ(report.unconnected,
+            (std::vector<std::string>{"top-level panel: the owner expects another kind than view, dropped"}));
+  EXPECT_FALSE(window);
+  EXPECT_EQ(inside, nullptr);
+}
+
+TEST(Layout, InvalidLayoutsCreateNothingAndSayWhere) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* error;
+  };
+  const std::vector<Case> cases{
+      {"JSON syntax", "{ \"objects\": [\n  { \"kind\": \"view\" \n] }", "line 3"},
+      {"no objects array", R"({"items": []})", "\"objects\""},
+      {"unknown kind", R"({"objects": [{"kind": "tree"}]})", "objects[0]: unknown kind \"tree\""},
+      {"missing kind", R"({"objects": [{"outlet": "x"}]})", "objects[0]: \"kind\" missing"},
+      {"key misspelt", R"({"objects": [{"kind": "view", "outlet": "v", "childern": []}]})",
+       "objects[0] (v): unknown key \"childern\""},
+      {"key of another kind", R"({"objects": [{"kind": "window", "children": [{"kind": "label", "items": []}]}]})",
+       "objects[0].children[0] (): unknown key \"items\""},
+      {"wrong type", R"({"objects": [{"kind": "view", "children": [{"kind": "button", "title": 3}]}]})",
+       "\"title\" has the wrong type"},
+      {"tag out of int range", R"({"objects": [{"kind": "button", "tag": 9999999999}]})", "\"tag\" has the wrong type"},
+      {"name used twice",
+       R"({"objects": [{"kind": "view", "children": [{"kind": "button", "id": "b"}, {"kind": "label", "outlet": "b"}]}]})",
+       "name used twice"},
+      {"matrix size", R"({"objects": [{"kind": "matrix", "rows": 2, "cells": [{"tag": 0}]}]})", "rows x columns"},
+      {"matrix selection", R"({"objects": [{"kind": "matrix", "cells": [{"tag": 0}], "selected": 1}]})",
+       "\"selected\" is not a cell index"},
+      {"cell key", R"({"objects": [{"kind": "matrix", "cells": [{"tga": 0}]}]})", "cells[0]: unknown key \"tga\""},
+      {"pop-up items", R"({"objects": [{"kind": "popup", "items": [1]}]})", "array of titles"},
+      {"pop-up selection", R"({"objects": [{"kind": "popup", "items": ["a"], "selected": 1}]})", "not an item index"},
+      {"slider range", R"({"objects": [{"kind": "slider", "min": 2, "max": 0}]})", "min <= max"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ui::View> view;
+    ui::Connections table;
+    table.topLevel("v", view);
+    bool awake = false;
+    table.awake([&] { awake = true; });
+    auto report = ui::loadLayoutText(c.text, table);
+    EXPECT_FALSE(report.loaded);
+    EXPECT_NE(report.error.find(c.error), std::string::npos) << report.error;
+    EXPECT_FALSE(view);
+    EXPECT_FALSE(awake);
+  }
+}
+
+TEST(Layout, IsFoundInTheBundleByName) {
+  namespace fs = std::filesystem;
+  auto folder = fs::temp_directory_path() / ("layout-test-" + std::to_string(::getpid()) + ".plugin");
+  fs::create_directories(folder / "Resources" / "en.lproj");
+  std::ofstream(folder / "Info.json") << R"({"developmentRegion": "en"})";
+  std::ofstream(folder / "Resources" / "en.lproj" / "Panel.layout.json")
+      << R"({"objects": [{"kind": "view", "outlet": "v"}]})";
+  std::string error;
+  auto bundle = resources::Bundle::open(folder, &error);
+  ASSERT_TRUE(bundle) << error;
+  std::unique_ptr<ui::View> view;
+  ui::Connections table;
+  table.topLevel("v", view);
+  EXPECT_TRUE(ui::loadLayoutNamed(*bundle, "Panel", table).complete());
+  EXPECT_TRUE(view);
+  auto missing = ui::loadLayoutNamed(*bundle, "Absent", table);
+  EXPECT_FALSE(missing.loaded);
+  EXPECT_NE(missing.error.find("no layout Absent.layout.json"), std::string::npos) << missing.error;
+  fs::remove_all(folder);
+}
+
+}  // namespace
