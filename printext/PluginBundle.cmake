@@ -7,7 +7,8 @@
 #   SOURCES <files...>)
 #
 # Makes <target> a MODULE library <name>.plugin/<name>.so linked against the
-# extension interface and the control layer, writes <name>.plugin/Info.json,
+# extension interface and the control layer that exports only the entry
+# point (see PluginExports.map), writes <name>.plugin/Info.json,
 # and copies the resources whenever they change. The target's property
 # PLUGIN_BUNDLE_DIR holds the bundle folder (tests pass it to the host).
 function(add_plugin_bundle target)
@@ -22,9 +23,12 @@ function(add_plugin_bundle target)
     set(arg_DEVELOPMENT_REGION en)
   endif()
 
+  set(exports_map "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PluginExports.map")
   set(bundle_dir "${CMAKE_CURRENT_BINARY_DIR}/${arg_BUNDLE_NAME}.plugin")
   add_library(${target} MODULE ${arg_SOURCES})
   target_link_libraries(${target} PRIVATE qxprintext qxcontrols qxbundle)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${exports_map}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${exports_map}")
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     OUTPUT_NAME "${arg_BUNDLE_NAME}"
