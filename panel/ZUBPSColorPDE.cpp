@@ -1,0 +1,821 @@
+#include "ZUBPSColorPDE.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+#include "ColorOptionTable.h"
+#include "PDECommon.h"
+#include "bundle/Bundle.h"
+#include "controls/Controls.h"
+
+PRINTEXT_PLUGIN_ENTRY(ZUBPSColorPDEPlugin)
+
+namespace {
+
+constexpr std::string_view kPanelKind = "com.corvalt.print.pde.ZUBPSColor";
+constexpr std::string_view kLayoutName = "ZUBPSColor";
+// The codes a detail window's OK and Cancel buttons end its modal run with.
+constexpr int kDetailWindowOK = 0;
+constexpr int kDetailWindowCancel = 1;
+
+bool equals(const UserChoice& choice, std::string_view keyword) {
+  return choice && *choice == keyword;
+}
+
+void setShown(ui::View* view, bool shown) {
+  if (view) view->setHidden(!shown);
+}
+
+void setEnabled(ui::Control* control, bool enabled) {
+  if (control) control->setEnabled(enabled);
+}
+
+void hideAndDisable(ui::Control* control) {
+  setShown(control, false);
+  setEnabled(control, false);
+}
+
+UserChoice defaultChoice(const ppd_option_t* option) {
+  return option ? PDECommon::stringFromPPD(option->defchoice) : std::nullopt;
+}
+
+// What a matrix cell tag or slider stop stands for: with fixed keywords the
+// keyword at that index, otherwise the PPD choice at that position. A tag
+// that no keyword or choice has (no selected cell included) covers nothing.
+struct Position {
+  bool covered = false;
+  UserChoice keyword;
+};
+
+Position positionKeyword(std::span<const std::string_view> keywords, const ppd_option_t* option,
+                         int index) {
+  if (index < 0) return {};
+  if (!keywords.empty()) {
+    if (static_cast<std::size_t>(index) >= keywords.size()) return {};
+    return {true, std::string(keywords[static_cast<std::size_t>(index)])};
+  }
+  if (!option || index >= option->num_choices) return {};
+  return {true, PDECommon::stringFromPPD(option->choices[index].choice)};
+}
+
+std::optional<int> indexOf(std::span<const std::string_view> keywords, const UserChoice& choice) {
+  if (!choice) return std::nullopt;
+  const auto found = std::ranges::find(keywords, *choice);
+  if (found == keywords.end()) return std::nullopt;
+  return static_cast<int>(found - keywords.begin());
+}
+
+// A pop-up without a selected item, or whose item carries no keyword, gives
+// none.
+UserChoice choiceOfPopUp(const ui::PopUpButton* popUp) {
+  const ui::MenuItem* item = popUp ? popUp->selectedItem() : nullptr;
+  return item ? item->representedObject : std::nullopt;
+}
+
+UserChoice choiceOfCheckBox(const ui::Button* checkBox) {
+  if (!checkBox) return std::nullopt;
+  return checkBox->state() == ui::kStateOn ? "True" : "False";
+}
+
+}  // namespace
+
+// *** FACTORY ***
+
+bool ZUBPSColorPDEPlugin::initWithBundle(resources::Bundle&) { return true; }
+
+std::optional<printext::PanelList> ZUBPSColorPDEPlugin::PDEPanelsForType(
+    std::string_view type, const std::shared_ptr<printext::PDEPluginCallback>& hostInfo) {
+  printext::PanelList panels;
+  if (type == printext::kPrinterModuleTypeID) {
+    std::unique_ptr<ZUBPSColorPDE> panel = ZUBPSColorPDE::initWithCallback(hostInfo);
+    if (!panel) return std::nullopt;
+    panels.push_back(std::move(panel));
+  }
+  return panels;
+}
+
+// *** CREATION AND LIFECYCLE ***
+
+ZUBPSColorPDE::ZUBPSColorPDE(std::shared_ptr<printext::PDEPluginCallback> callback)
+    : pdePluginCallbackObject(std::move(callback)),
+      pdeBundle(resources::Bundle::forClass(typeid(ZUBPSColorPDE))),
+      useConstraintHandling(
+          printext::respondsToWillChangePPDOptionKeyValue(pdePluginCallbackObject.get()) !=
+          nullptr),
+      ppd(pdePluginCallbackObject ? pdePluginCallbackObject->ppdFile() : nullptr) {
+  if (!ppd) return;
+  for (const ColorOptionRow& row : colorOptionTable()) {
+    if (row.option)
+      this->*row.option = ppdFindOption(ppd, row.ppdKeyword);
+    else
+      this->*row.attribute = ppdFindAttr(ppd, row.ppdKeyword, nullptr);
+  }
+}
+
+ZUBPSColorPDE::~ZUBPSColorPDE() = default;
+
+std::unique_ptr<ZUBPSColorPDE> ZUBPSColorPDE::initWithCallback(
+    std::shared_ptr<printext::PDEPluginCallback> callback) {
+  std::unique_ptr<ZUBPSColorPDE> panel(new ZUBPSColorPDE(std::move(callback)));
+  const ZUBPSColorPDE& bound = *panel;
+  const bool complete = std::ranges::all_of(colorOptionTable(), [&bound](const ColorOptionRow& row) {
+    return !row.required || bound.*row.option != nullptr;
+  });
+  if (!panel->ppd || !complete) return nullptr;
+  panel->decideSupportFlags();
+  panel->setDefaults();
+  return panel;
+}
+
+void ZUBPSColorPDE::decideSupportFlags() {
+  for (int i = 0; i < ppdColorMode->num_choices && !supportGraphicPro; ++i)
+    supportGraphicPro = PDECommon::stringFromPPD(ppdColorMode->choices[i].choice) == "Graph";
+  supportRGBUserColor = ppdRGBUserColor && ppdRGBUserColor->num_choices > 0;
+  // Without "QXOutputMode" no toner-saving control is offered at all, and the
+  // black toner-saving check box needs its own option as well.
+  if (ppdTonerSaving) {
+    supportMulTonerSaving = ppdTonerSaving->num_choices > 2;
+    supportTonerSaving = !supportMulTonerSaving;
+    supportToner100 = supportMulTonerSaving && ppdTonerSaving100;
+  }
+  supportCustomCalibration =
+      ppdSupportCustomCalibration && ppdCustomCalibration &&
+      PDECommon::stringFromPPD(ppdSupportCustomCalibration->value) == "True";
+}
+
+ui::View* ZUBPSColorPDE::panelView() {
+  if (!pdeView && pdeBundle) {
+    const auto bind = [this](void (ZUBPSColorPDE::*method)(ui::Control*)) -> ui::Action {
+      return [this, method](ui::Control* sender) { (this->*method)(sender); };
+    };
+    ui::Connections owner;
+    owner.topLevel("pdeView", pdeView)
+        .topLevel("officeColorDetailWindow", officeColorDetailWindow)
+        .topLevel("graphicProDetailWindow", graphicProDetailWindow)
+        .topLevel("advancedSettingWindow", advancedSettingWindow)
+        .outlet("colorModeMatrix", colorModeMatrix)
+        .outlet("officeColorDetailButton", officeColorDetailButton)
+        .outlet("graphicProDetailButton", graphicProDetailButton)
+        .outlet("tonerSavingButton", tonerSavingButton)
+        .outlet("tonerSaving100Button", tonerSaving100Button)
+        .outlet("MulTonerSavingLabel", MulTonerSavingLabel)
+        .outlet("MulTonerSavingPopupButton", MulTonerSavingPopupButton)
+        .outlet("colorAdvancedButton", colorAdvancedButton)
+        .outlet("colorDefaultButton", colorDefaultButton)
+        .outlet("customCalibrationLabel", customCalibrationLabel)
+        .outlet("customCalibrationPopupButton", customCalibrationPopupButton)
+        .outlet("rgbColorSettingPopupButton", rgbColorSettingPopupButton)
+        .outlet("rgbUserColorLabel", rgbUserColorLabel)
+        .outlet("rgbUserColorPopupButton", rgbUserColorPopupButton)
+        .outlet("colorSimurationPopupButton", colorSimurationPopupButton)
+        .outlet("officeColorBlackFinishMatrix", officeColorBlackFinishMatrix)
+        .outlet("colorMatchingTaskMatrix", colorMatchingTaskMatrix)
+        .outlet("horizontalAllow01Label", horizontalAllow01Label)
+        .outlet("horizontalAllow02Label", horizontalAllow02Label)
+        .outlet("horizontalAllow03Label", horizontalAllow03Label)
+        .outlet("graphicProInputBox", graphicProInputBox)
+        .outlet("rgbProfilePopupButton", rgbProfilePopupButton)
+        .outlet("verticalAllowLabel", verticalAllowLabel)
+        .outlet("cmykProfileMatrix", cmykProfileMatrix)
+        .outlet("cmykInputProfilePopupButton", cmykInputProfilePopupButton)
+        .outlet("preserveBlackButton", preserveBlackButton)
+        .outlet("simurationTargetProfileLabel", simurationTargetProfileLabel)
+        .outlet("simurationTargetProfilePopupButton", simurationTargetProfilePopupButton)
+        .outlet("cmykLinkProfilePopupButton", cmykLinkProfilePopupButton)
+        .outlet("graphicProOutputBox", graphicProOutputBox)
+        .outlet("printerOutputProfilePopupButton", printerOutputProfilePopupButton)
+        .outlet("renderingIntentPopupButton", renderingIntentPopupButton)
+        .outlet("colorMatchPrecisionBox", colorMatchPrecisionBox)
+        .outlet("colorMatchPrecisionSlider", colorMatchPrecisionSlider)
+        .outlet("graphicProBlackFinishLabel", graphicProBlackFinishLabel)
+        .outlet("graphicProBlackFinishPopupButton", graphicProBlackFinishPopupButton)
+        .outlet("pureBlackTextButton", pureBlackTextButton)
+        .outlet("alwaysPrinterHalftoneButton", alwaysPrinterHalftoneButton)
+        .outlet("blackOverPrintButton", blackOverPrintButton)
+        .outlet("optimizedGrayScaleHalftoneButton", optimizedGrayScaleHalftoneButton)
+        .outlet("colorSeparationPopupButton", colorSeparationPopupButton)
+        .action("requestColorModeButton", bind(&ZUBPSColorPDE::requestColorModeButton))
+        .action("requestTonerSavingButton", bind(&ZUBPSColorPDE::requestTonerSavingButton))
+        .action("requestMulTonerSavingButton", bind(&ZUBPSColorPDE::requestMulTonerSavingButton))
+        .action("requestTonerSaving100Button", bind(&ZUBPSColorPDE::requestTonerSaving100Button))
+        .action("requestCustomCalibrationButton",
+                bind(&ZUBPSColorPDE::requestCustomCalibrationButton))
+        .action("requestColorDefaultButton", bind(&ZUBPSColorPDE::requestColorDefaultButton))
+        .action("requestShowOfficeColorDetailsWindowButton",
+                bind(&ZUBPSColorPDE::requestShowOfficeColorDetailsWindowButton))
+        .action("requestShowGraphicProDetailsWindowButton",
+                bind(&ZUBPSColorPDE::requestShowGraphicProDetailsWindowButton))
+        .action("requestShowAdvancedSettingWindowButton",
+                bind(&ZUBPSColorPDE::requestShowAdvancedSettingWindowButton))
+        .action("requestOfficeColorDetailsWindowOkButton",
+                bind(&ZUBPSColorPDE::requestOfficeColorDetailsWindowOkButton))
+        .action("requestOfficeColorDetailsWindowCancelButton",
+                bind(&ZUBPSColorPDE::requestOfficeColorDetailsWindowCancelButton))
+        .action("requestOfficeColorDetailsWindowDefaultButton",
+                bind(&ZUBPSColorPDE::requestOfficeColorDetailsWindowDefaultButton))
+        .action("requestGraphicProDetailsWindowOkButton",
+                bind(&ZUBPSColorPDE::requestGraphicProDetailsWindowOkButton))
+        .action("requestGraphicProDetailsWindowCancelButton",
+                bind(&ZUBPSColorPDE::requestGraphicProDetailsWindowCancelButton))
+        .action("requestGraphicProDetailsWindowDefaultButton",
+                bind(&ZUBPSColorPDE::requestGraphicProDetailsWindowDefaultButton))
+        .action("requestAdvancedSettingWindowOkButton",
+                bind(&ZUBPSColorPDE::requestAdvancedSettingWindowOkButton))
+        .action("requestAdvancedSettingWindowCancelButton",
+                bind(&ZUBPSColorPDE::requestAdvancedSettingWindowCancelButton))
+        .action("requestAdvancedSettingWindowDefaultButton",
+                bind(&ZUBPSColorPDE::requestAdvancedSettingWindowDefaultButton))
+        .action("requestColorMatchingTaskButton",
+                bind(&ZUBPSColorPDE::requestColorMatchingTaskButton))
+        .action("requestCMYKProfileButton", bind(&ZUBPSColorPDE::requestCMYKProfileButton))
+        .action("requestPrinterOutputProfilePopupButton",
+                bind(&ZUBPSColorPDE::requestPrinterOutputProfilePopupButton));
+    ui::loadLayoutNamed(*pdeBundle, kLayoutName, owner);
+  }
+  return pdeView.get();
+}
+
+std::string ZUBPSColorPDE::panelName() {
+  if (!thePDEName && pdeBundle)
+    thePDEName = pdeBundle->localizedStringForKey("PanelName", std::nullopt, std::nullopt);
+  return thePDEName.value_or("");
+}
+
+std::string ZUBPSColorPDE::panelKind() { return std::string(kPanelKind); }
+
+bool ZUBPSColorPDE::shouldShowHelp() { return true; }
+
+void ZUBPSColorPDE::willShow() {
+  // A host that shows the panel before asking for its view still gets
+  // prepared controls, since they are prepared only once.
+  panelView();
+  initializeUI();
+  updateUI();
+}
+
+bool ZUBPSColorPDE::shouldHide() { return true; }
+
+bool ZUBPSColorPDE::restoreValuesAndReturnError(std::string*) {
+  setDefaults();
+  for (const ColorOptionRow& row : colorOptionTable()) {
+    if (!row.holdsChoice() || !gateIsOpen(row)) continue;
+    if (const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, row.ppdKeyword))
+      (this->*row.setter)(PDECommon::stringFromPPD(marked->choice));
+  }
+  updateUI();
+  return true;
+}
+
+// Every choice was reported when it was made.
+bool ZUBPSColorPDE::saveValuesAndReturnError(std::string*) { return true; }
+
+// *** USER-CHOICE STORE ***
+
+void ZUBPSColorPDE::setNewColorModeUserChoice(UserChoice choice) {
+  colorModeUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewTonerSavingUserChoice(UserChoice choice) {
+  tonerSavingUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewTonerSaving100UserChoice(UserChoice choice) {
+  tonerSaving100UserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewCustomCalibrationUserChoice(UserChoice choice) {
+  customCalibrationUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewRGBColorSettingUserChoice(UserChoice choice) {
+  rgbColorSettingUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewRGBUserColorUserChoice(UserChoice choice) {
+  rgbUserColorUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewColorSimurationUserChoice(UserChoice choice) {
+  colorSimurationUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewOfficeColorBlackFinishUserChoice(UserChoice choice) {
+  officeColorBlackFinishUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewColorMatchingTaskUserChoice(UserChoice choice) {
+  colorMatchingTaskUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewColorMatchPrecisionUserChoice(UserChoice choice) {
+  colorMatchPrecisionUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewPreserveBlackUserChoice(UserChoice choice) {
+  preserveBlackUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewRGBProfileUserChoice(UserChoice choice) {
+  rgbProfileUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewCMYKProfileUserChoice(UserChoice choice) {
+  cmykProfileUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewCMYKInputProfileUserChoice(UserChoice choice) {
+  cmykInputProfileUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewCMYKLinkProfileUserChoice(UserChoice choice) {
+  cmykLinkProfileUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewSimurationTargetProfileUserChoice(UserChoice choice) {
+  simurationTargetProfileUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewPrinterOutputProfileUserChoice(UserChoice choice) {
+  printerOutputProfileUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewRenderingIntentUserChoice(UserChoice choice) {
+  renderingIntentUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewGraphicProBlackFinishUserChoice(UserChoice choice) {
+  graphicProBlackFinishUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewPureBlackTextUserChoice(UserChoice choice) {
+  pureBlackTextUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewAlwaysPrinterHalftoneUserChoice(UserChoice choice) {
+  alwaysPrinterHalftoneUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewBlackOverPrintUserChoice(UserChoice choice) {
+  blackOverPrintUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewOptimizedGrayScaleHalftoneUserChoice(UserChoice choice) {
+  optimizedGrayScaleHalftoneUserChoice = std::move(choice);
+}
+void ZUBPSColorPDE::setNewColorSeparationUserChoice(UserChoice choice) {
+  colorSeparationUserChoice = std::move(choice);
+}
+
+bool ZUBPSColorPDE::gateIsOpen(const ColorOptionRow& row) const {
+  switch (row.gate) {
+    case OptionGate::always:
+      return true;
+    case OptionGate::toner100:
+      return supportToner100;
+    case OptionGate::customCalibration:
+      return supportCustomCalibration;
+    case OptionGate::rgbUserColor:
+      return supportRGBUserColor;
+  }
+  return false;
+}
+
+void ZUBPSColorPDE::setDefaults() {
+  setDefaultsMainPanel();
+  setDefaultsOfficeColorDetailsWindow();
+  setDefaultsGraphicProDetailsWindow();
+  setDefaultsAdvancedSettingWindow();
+}
+
+void ZUBPSColorPDE::setDefaultsMainPanel() { setDefaultsOf(OptionPlace::mainPanel); }
+void ZUBPSColorPDE::setDefaultsOfficeColorDetailsWindow() {
+  setDefaultsOf(OptionPlace::officeColorDetails);
+}
+void ZUBPSColorPDE::setDefaultsGraphicProDetailsWindow() {
+  setDefaultsOf(OptionPlace::graphicProDetails);
+}
+void ZUBPSColorPDE::setDefaultsAdvancedSettingWindow() {
+  setDefaultsOf(OptionPlace::advancedSettings);
+}
+
+// A row whose option the PPD lacks ("QXOutputMode" is the only one that can
+// get here) keeps its choice.
+void ZUBPSColorPDE::setDefaultsOf(OptionPlace place) {
+  for (const ColorOptionRow& row : colorOptionTable()) {
+    if (row.place != place || !gateIsOpen(row) || !(this->*row.option)) continue;
+    (this->*row.setter)(defaultChoice(this->*row.option));
+  }
+}
+
+std::vector<std::string> ZUBPSColorPDE::supportedPPDOptionKeys() {
+  std::vector<std::string> keys;
+  for (const ColorOptionRow& row : colorOptionTable()) {
+    if (!row.holdsChoice()) continue;
+    if (row.id == ColorOption::CustomCalibration && !supportCustomCalibration) continue;
+    keys.emplace_back(row.ppdKeyword);
+  }
+  return keys;
+}
+
+void ZUBPSColorPDE::PPDOptionKeyValueDidChange(const std::optional<std::string>& option,
+                                               const std::optional<std::string>& choice) {
+  if (!option || !choice) return;
+  for (const ColorOptionRow& row : colorOptionTable()) {
+    if (!row.holdsChoice() || *option != row.ppdKeyword) continue;
+    if (row.id == ColorOption::CustomCalibration && !supportCustomCalibration) return;
+    (this->*row.setter)(choice);
+    return;
+  }
+}
+
+bool ZUBPSColorPDE::reportAndStore(const ColorOptionRow& row, const UserChoice& choice) {
+  if (!choice) return false;
+  if (useConstraintHandling) {
+    printext::PPDChangeNegotiation* host =
+        printext::respondsToWillChangePPDOptionKeyValue(pdePluginCallbackObject.get());
+    if (!host || !host->willChangePPDOptionKeyValue(std::string(row.ppdKeyword), choice))
+      return false;
+  }
+  (this->*row.setter)(choice);
+  return true;
+}
+
+// *** PRESENTATION ***
+
+void ZUBPSColorPDE::initializeUI() {
+  if (uiIsInited) return;
+  if (!supportGraphicPro) {
+    // Cell 2 is the graphic-pro mode: the cells behind it move up one title
+    // each, keeping their tags, and the last cell disappears.
+    if (colorModeMatrix) {
+      const std::vector<ui::ButtonCell*> cells = colorModeMatrix->cells();
+      for (std::size_t i = 2; i + 1 < cells.size(); ++i) cells[i]->setTitle(cells[i + 1]->title());
+      if (!cells.empty()) {
+        cells.back()->setTransparent(true);
+        cells.back()->setEnabled(false);
+      }
+    }
+    if (graphicProDetailButton) {
+      graphicProDetailButton->setTransparent(true);
+      graphicProDetailButton->setEnabled(false);
+    }
+  }
+  if (supportCustomCalibration)
+    PDECommon::initializeUI_PopupButton(customCalibrationPopupButton, ppdCustomCalibration);
+  if (supportMulTonerSaving) {
+    PDECommon::initializeUI_PopupButton(MulTonerSavingPopupButton, ppdTonerSaving);
+    hideAndDisable(tonerSavingButton);
+  } else {
+    hideAndDisable(MulTonerSavingLabel);
+    hideAndDisable(MulTonerSavingPopupButton);
+  }
+  if (!supportTonerSaving) hideAndDisable(tonerSavingButton);
+  if (!supportToner100) hideAndDisable(tonerSaving100Button);
+  PDECommon::initializeUI_PopupButton(colorSeparationPopupButton, ppdColorSeparation);
+  PDECommon::initializeUI_PopupButton(rgbColorSettingPopupButton, ppdRGBColorSetting);
+  if (supportRGBUserColor) {
+    PDECommon::initializeUI_PopupButton(rgbUserColorPopupButton, ppdRGBUserColor);
+  } else {
+    hideAndDisable(rgbUserColorLabel);
+    hideAndDisable(rgbUserColorPopupButton);
+  }
+  PDECommon::initializeUI_PopupButton(colorSimurationPopupButton, ppdColorSimuration);
+  PDECommon::initializeUI_PopupButton(rgbProfilePopupButton, ppdRGBProfile);
+  PDECommon::initializeUI_PopupButton(cmykInputProfilePopupButton, ppdCMYKInputProfile);
+  PDECommon::initializeUI_PopupButton(cmykLinkProfilePopupButton, ppdCMYKLinkProfile);
+  PDECommon::initializeUI_PopupButton(simurationTargetProfilePopupButton,
+                                      ppdSimurationTargetProfile);
+  PDECommon::initializeUI_PopupButton(printerOutputProfilePopupButton, ppdPrinterOutputProfile);
+  PDECommon::initializeUI_PopupButton(renderingIntentPopupButton, ppdRenderingIntent);
+  PDECommon::initializeUI_PopupButton(graphicProBlackFinishPopupButton, ppdGraphicProBlackFinish);
+  uiIsInited = true;
+}
+
+void ZUBPSColorPDE::updateUI() {
+  updateUIMainPanel();
+  updateUIOfficeColorDetailsWindow();
+  updateUIGraphicProDetailsWindow();
+  updateUIAdvancedSettingWindow();
+}
+
+void ZUBPSColorPDE::updateUIMainPanel() {
+  if (!uiIsInited) return;
+  PDECommon::updateUI_Matrix(colorModeMatrix, colorModeUserChoice, ppdColorMode);
+
+  setShown(tonerSavingButton, supportTonerSaving);
+  if (supportTonerSaving) PDECommon::updateUI_CheckBox(tonerSavingButton, tonerSavingUserChoice);
+  setShown(tonerSaving100Button, supportToner100);
+  if (supportToner100)
+    PDECommon::updateUI_CheckBox(tonerSaving100Button, tonerSaving100UserChoice);
+  for (ui::Control* control : {static_cast<ui::Control*>(MulTonerSavingLabel),
+                               static_cast<ui::Control*>(MulTonerSavingPopupButton)}) {
+    setShown(control, supportMulTonerSaving);
+    setEnabled(control, supportMulTonerSaving);
+  }
+  if (supportMulTonerSaving)
+    PDECommon::updateUI_PopupButton(MulTonerSavingPopupButton, tonerSavingUserChoice);
+
+  setShown(customCalibrationLabel, supportCustomCalibration);
+  setShown(customCalibrationPopupButton, supportCustomCalibration);
+  if (supportCustomCalibration)
+    PDECommon::updateUI_PopupButton(customCalibrationPopupButton, customCalibrationUserChoice);
+
+  setEnabled(officeColorDetailButton, equals(colorModeUserChoice, "Office"));
+  // Without the graphic-pro mode the button stays as initializeUI left it.
+  if (supportGraphicPro) setEnabled(graphicProDetailButton, equals(colorModeUserChoice, "Graph"));
+}
+
+void ZUBPSColorPDE::updateUIOfficeColorDetailsWindow() {
+  if (!uiIsInited) return;
+  showChoices(OptionPlace::officeColorDetails, ChoiceSource::stored);
+}
+
+void ZUBPSColorPDE::updateUIGraphicProDetailsWindow() {
+  if (!uiIsInited) return;
+  showChoices(OptionPlace::graphicProDetails, ChoiceSource::stored);
+  updateUIGraphicProDetailsWindow_ShowHide();
+}
+
+void ZUBPSColorPDE::updateUIGraphicProDetailsWindow_ShowHide() {
+  if (!uiIsInited) return;
+  // The layout follows what the controls show, so that it tracks the user's
+  // edits before they are committed.
+  const auto matrixKeyword = [this](ColorOption id) {
+    const ColorOptionRow& row = optionRow(id);
+    const auto& control = std::get<MatrixControl>(row.control);
+    const ui::Matrix* matrix = this->*control.outlet;
+    return positionKeyword(control.keywords, this->*row.option,
+                           matrix ? matrix->selectedTag() : -1)
+        .keyword;
+  };
+  const UserChoice task = matrixKeyword(ColorOption::ColorMatchingTask);
+  const UserChoice cmykKind = matrixKeyword(ColorOption::CMYKProfile);
+  const UserChoice outputProfile = choiceOfPopUp(printerOutputProfilePopupButton);
+
+  const bool iccPro = equals(task, "ICCPro");
+  const bool printSim = equals(task, "PrintSim");
+  const bool matching = iccPro || printSim;
+  if (matching || equals(task, "CreatPro") || equals(task, "MatAPI")) {
+    setShown(horizontalAllow01Label, iccPro);
+    for (ui::View* view : std::initializer_list<ui::View*>{
+             graphicProBlackFinishLabel, graphicProBlackFinishPopupButton, pureBlackTextButton,
+             graphicProInputBox, graphicProOutputBox, colorMatchPrecisionBox})
+      setShown(view, matching);
+    if (!iccPro) {
+      setShown(horizontalAllow02Label, printSim);
+      setShown(horizontalAllow03Label, false);
+    }
+  }
+  if (matching) {
+    setShown(verticalAllowLabel, printSim);
+    setShown(cmykProfileMatrix, iccPro);
+    setShown(cmykInputProfilePopupButton, iccPro);
+    setShown(cmykLinkProfilePopupButton, iccPro);
+    setShown(simurationTargetProfileLabel, printSim);
+    setShown(simurationTargetProfilePopupButton, printSim);
+    if (printSim) setEnabled(preserveBlackButton, true);
+  }
+  const bool input = equals(cmykKind, "Input");
+  const bool link = equals(cmykKind, "Link");
+  if (iccPro && (input || link)) {
+    setShown(horizontalAllow02Label, input);
+    setShown(horizontalAllow03Label, link);
+    setEnabled(cmykInputProfilePopupButton, input);
+    setEnabled(preserveBlackButton, input);
+    setEnabled(cmykLinkProfilePopupButton, link);
+  }
+  setEnabled(renderingIntentPopupButton, !equals(outputProfile, "Auto"));
+}
+
+void ZUBPSColorPDE::updateUIAdvancedSettingWindow() {
+  if (!uiIsInited) return;
+  showChoices(OptionPlace::advancedSettings, ChoiceSource::stored);
+  // The resolution may be chosen on another panel: read the PPD each time.
+  const ppd_choice_t* resolution =
+      ppdPrintResolution
+          ? ppdFindMarkedChoice(ppd, optionRow(ColorOption::PrintResolution).ppdKeyword)
+          : nullptr;
+  const bool gradation =
+      resolution && PDECommon::stringFromPPD(resolution->choice) == "GRADATION";
+  setEnabled(alwaysPrinterHalftoneButton, !gradation);
+}
+
+void ZUBPSColorPDE::showChoices(OptionPlace place, ChoiceSource source) {
+  for (const ColorOptionRow& row : colorOptionTable()) {
+    if (row.place != place || !gateIsOpen(row)) continue;
+    showChoice(row, source == ChoiceSource::stored ? this->*row.choice
+                                                   : defaultChoice(this->*row.option));
+  }
+}
+
+void ZUBPSColorPDE::showChoice(const ColorOptionRow& row, const UserChoice& choice) {
+  std::visit(
+      [&](const auto& control) {
+        using C = std::decay_t<decltype(control)>;
+        if constexpr (std::is_same_v<C, PopUpControl>) {
+          PDECommon::updateUI_PopupButton(this->*control.outlet, choice);
+        } else if constexpr (std::is_same_v<C, CheckBoxControl>) {
+          PDECommon::updateUI_CheckBox(this->*control.outlet, choice);
+        } else if constexpr (std::is_same_v<C, MatrixControl>) {
+          ui::Matrix* matrix = this->*control.outlet;
+          if (control.keywords.empty()) {
+            PDECommon::updateUI_Matrix(matrix, choice, this->*row.option);
+          } else if (const std::optional<int> tag = indexOf(control.keywords, choice);
+                     tag && matrix) {
+            matrix->selectCellWithTag(*tag);
+          }
+        } else if constexpr (std::is_same_v<C, SliderControl>) {
+          ui::Slider* slider = this->*control.outlet;
+          if (const std::optional<int> stop = indexOf(control.keywords, choice); stop && slider)
+            slider->setIntegerValue(*stop);
+        }
+      },
+      row.control);
+}
+
+UserChoice ZUBPSColorPDE::choiceShownBy(const ColorOptionRow& row) const {
+  // A matrix tag or slider stop that stands for nothing commits the default.
+  const auto byPosition = [&](std::span<const std::string_view> keywords, int index) {
+    Position position = positionKeyword(keywords, this->*row.option, index);
+    return position.covered ? std::move(position.keyword) : defaultChoice(this->*row.option);
+  };
+  return std::visit(
+      [&](const auto& control) -> UserChoice {
+        using C = std::decay_t<decltype(control)>;
+        if constexpr (std::is_same_v<C, PopUpControl>) {
+          return choiceOfPopUp(this->*control.outlet);
+        } else if constexpr (std::is_same_v<C, CheckBoxControl>) {
+          return choiceOfCheckBox(this->*control.outlet);
+        } else if constexpr (std::is_same_v<C, MatrixControl>) {
+          const ui::Matrix* matrix = this->*control.outlet;
+          return matrix ? byPosition(control.keywords, matrix->selectedTag()) : std::nullopt;
+        } else if constexpr (std::is_same_v<C, SliderControl>) {
+          const ui::Slider* slider = this->*control.outlet;
+          return slider ? byPosition(control.keywords, slider->integerValue()) : std::nullopt;
+        } else {
+          return std::nullopt;
+        }
+      },
+      row.control);
+}
+
+// *** ACTIONS OF THE MAIN PANEL ***
+
+void ZUBPSColorPDE::requestColorModeButton(ui::Control* sender) {
+  const auto* matrix = dynamic_cast<const ui::Matrix*>(sender);
+  const Position position =
+      positionKeyword({}, ppdColorMode, matrix ? matrix->selectedTag() : -1);
+  if (position.covered && !reportAndStore(optionRow(ColorOption::ColorMode), position.keyword)) {
+    // Refused: the matrix shows the stored mode again at once.
+    updateUI();
+    sender->setNeedsDisplay(true);
+    sender->cancelOperation();
+  }
+  updateUI();
+}
+
+void ZUBPSColorPDE::requestTonerSavingButton(ui::Control* sender) {
+  reportAndStore(optionRow(ColorOption::TonerSaving),
+                 choiceOfCheckBox(dynamic_cast<const ui::Button*>(sender)));
+  updateUI();
+}
+
+void ZUBPSColorPDE::requestMulTonerSavingButton(ui::Control* sender) {
+  auto* popUp = dynamic_cast<ui::PopUpButton*>(sender);
+  if (!reportAndStore(optionRow(ColorOption::TonerSaving), choiceOfPopUp(popUp)))
+    PDECommon::updateUI_PopupButton(popUp, tonerSavingUserChoice);
+  updateUI();
+}
+
+void ZUBPSColorPDE::requestTonerSaving100Button(ui::Control* sender) {
+  if (supportToner100)
+    reportAndStore(optionRow(ColorOption::TonerSaving100),
+                   choiceOfCheckBox(dynamic_cast<const ui::Button*>(sender)));
+  updateUI();
+}
+
+void ZUBPSColorPDE::requestCustomCalibrationButton(ui::Control* sender) {
+  auto* popUp = dynamic_cast<ui::PopUpButton*>(sender);
+  if (!reportAndStore(optionRow(ColorOption::CustomCalibration), choiceOfPopUp(popUp)))
+    PDECommon::updateUI_PopupButton(popUp, customCalibrationUserChoice);
+  updateUI();
+}
+
+void ZUBPSColorPDE::requestColorDefaultButton(ui::Control*) {
+  // The defaults are stored first; each one the printing system refuses is
+  // put back. Every main-panel row is offered, custom calibration included,
+  // so that what the panel stores is what the print settings hold.
+  std::vector<std::pair<const ColorOptionRow*, UserChoice>> previous;
+  for (const ColorOptionRow& row : colorOptionTable()) {
+    if (row.place == OptionPlace::mainPanel && gateIsOpen(row))
+      previous.emplace_back(&row, this->*row.choice);
+  }
+  setDefaultsMainPanel();
+  if (useConstraintHandling) {
+    for (auto& [row, choice] : previous) {
+      if (!reportAndStore(*row, this->*row->choice)) (this->*row->setter)(std::move(choice));
+    }
+  }
+  updateUIMainPanel();
+}
+
+// *** DETAIL WINDOWS ***
+
+void ZUBPSColorPDE::requestShowOfficeColorDetailsWindowButton(ui::Control*) {
+  updateUIOfficeColorDetailsWindow();
+  runDetailWindow(officeColorDetailWindow.get(), OptionPlace::officeColorDetails);
+}
+
+void ZUBPSColorPDE::requestShowGraphicProDetailsWindowButton(ui::Control*) {
+  updateUIGraphicProDetailsWindow();
+  runDetailWindow(graphicProDetailWindow.get(), OptionPlace::graphicProDetails);
+}
+
+void ZUBPSColorPDE::requestShowAdvancedSettingWindowButton(ui::Control*) {
+  updateUIAdvancedSettingWindow();
+  runDetailWindow(advancedSettingWindow.get(), OptionPlace::advancedSettings);
+}
+
+// OK commits every row of the window, hidden and disabled controls included;
+// a refused row keeps its choice and does not stop the rows after it.
+void ZUBPSColorPDE::runDetailWindow(ui::Window* window, OptionPlace place) {
+  if (!window) return;
+  if (ui::Application::shared().runModalForWindow(*window) == kDetailWindowOK) {
+    std::vector<std::pair<const ColorOptionRow*, UserChoice>> shown;
+    for (const ColorOptionRow& row : colorOptionTable()) {
+      if (row.place == place && gateIsOpen(row)) shown.emplace_back(&row, choiceShownBy(row));
+    }
+    for (const auto& [row, choice] : shown) reportAndStore(*row, choice);
+  }
+  window->orderOut();
+}
+
+void ZUBPSColorPDE::requestOfficeColorDetailsWindowOkButton(ui::Control*) {
+  ui::Application::shared().stopModalWithCode(kDetailWindowOK);
+}
+void ZUBPSColorPDE::requestOfficeColorDetailsWindowCancelButton(ui::Control*) {
+  ui::Application::shared().stopModalWithCode(kDetailWindowCancel);
+}
+void ZUBPSColorPDE::requestOfficeColorDetailsWindowDefaultButton(ui::Control*) {
+  showChoices(OptionPlace::officeColorDetails, ChoiceSource::ppdDefault);
+}
+
+void ZUBPSColorPDE::requestGraphicProDetailsWindowOkButton(ui::Control*) {
+  ui::Application::shared().stopModalWithCode(kDetailWindowOK);
+}
+void ZUBPSColorPDE::requestGraphicProDetailsWindowCancelButton(ui::Control*) {
+  ui::Application::shared().stopModalWithCode(kDetailWindowCancel);
+}
+void ZUBPSColorPDE::requestGraphicProDetailsWindowDefaultButton(ui::Control*) {
+  showChoices(OptionPlace::graphicProDetails, ChoiceSource::ppdDefault);
+  updateUIGraphicProDetailsWindow_ShowHide();
+}
+
+void ZUBPSColorPDE::requestAdvancedSettingWindowOkButton(ui::Control*) {
+  ui::Application::shared().stopModalWithCode(kDetailWindowOK);
+}
+void ZUBPSColorPDE::requestAdvancedSettingWindowCancelButton(ui::Control*) {
+  ui::Application::shared().stopModalWithCode(kDetailWindowCancel);
+}
+// The halftone check box keeps its enabled state.
+void ZUBPSColorPDE::requestAdvancedSettingWindowDefaultButton(ui::Control*) {
+  showChoices(OptionPlace::advancedSettings, ChoiceSource::ppdDefault);
+}
+
+void ZUBPSColorPDE::requestColorMatchingTaskButton(ui::Control*) {
+  updateUIGraphicProDetailsWindow_ShowHide();
+}
+void ZUBPSColorPDE::requestCMYKProfileButton(ui::Control*) {
+  updateUIGraphicProDetailsWindow_ShowHide();
+}
+void ZUBPSColorPDE::requestPrinterOutputProfilePopupButton(ui::Control*) {
+  updateUIGraphicProDetailsWindow_ShowHide();
+}
+
+// *** SUMMARY ***
+
+std::optional<printext::SummaryInfo> ZUBPSColorPDE::summaryInfo() {
+  const bool office = equals(colorModeUserChoice, "Office");
+  const bool graph = equals(colorModeUserChoice, "Graph");
+  const bool iccPro = graph && equals(colorMatchingTaskUserChoice, "ICCPro");
+  const bool printSim = graph && equals(colorMatchingTaskUserChoice, "PrintSim");
+  const bool matching = iccPro || printSim;
+  const bool input = equals(cmykProfileUserChoice, "Input");
+  const bool link = equals(cmykProfileUserChoice, "Link");
+  const bool autoOutput = equals(printerOutputProfileUserChoice, "Auto");
+
+  using enum ColorOption;
+  const std::pair<ColorOption, bool> entries[] = {
+      {ColorMode, true},
+      {TonerSaving, true},
+      {TonerSaving100, supportToner100},
+      {CustomCalibration, supportCustomCalibration},
+      {RGBColorSetting, office},
+      {RGBUserColor, office && supportRGBUserColor},
+      {ColorSimuration, office},
+      {OfficeColorBlackFinish, office},
+      {ColorMatchingTask, graph},
+      {RGBProfile, matching},
+      {CMYKProfile, iccPro},
+      {CMYKInputProfile, iccPro && input},
+      {CMYKLinkProfile, iccPro && link},
+      {SimurationTargetProfile, printSim},
+      {PreserveBlack, printSim || (iccPro && input)},
+      {PrinterOutputProfile, matching},
+      {RenderingIntent, matching && !autoOutput},
+      {ColorMatchPrecision, matching},
+      {GraphicProBlackFinish, matching},
+      {PureBlackText, matching},
+      {AlwaysPrinterHalftone, true},
+      {BlackOverPrint, true},
+      {OptimizedGrayScaleHalftone, true},
+      {ColorSeparation, true},
+  };
+  printext::SummaryInfo summary;
+  for (const auto& [id, listed] : entries) {
+    if (!listed) continue;
+    const ColorOptionRow& row = optionRow(id);
+    PDECommon::addSummaryInfo(pdeBundle.get(), &summary, std::string(row.key), this->*row.choice,
+                              this->*row.option);
+  }
+  return summary;
+}
