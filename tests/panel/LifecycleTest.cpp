@@ -137,7 +137,6 @@ TEST_F(Lifecycle, SupportFlagsFollowThePPD) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
     open(c.ppd());
     if (HasFatalFailure()) return;
     const auto shown = [&](const char* name) {
@@ -157,7 +156,6 @@ TEST_F(Lifecycle, SupportFlagsFollowThePPD) {
 TEST_F(Lifecycle, OptionalOptionsMayBeMissing) {
   for (const char* option : {"QXOutputMode", "QXOutputModeBlack", "QXTone", "QXUserColor",
                              "QXResolution"}) {
-    TearDown();
     EXPECT_TRUE(create(PpdText::base().without(option))) << option;
   }
 }

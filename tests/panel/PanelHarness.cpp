@@ -130,6 +130,9 @@ void PanelTest::TearDown() {
 }
 
 bool PanelTest::create(const PpdText& text, Host host) {
+  // A test may open one dialog after another.
+  ui::Application::shared().setMainView(nullptr);
+  ui::Application::shared().clearRefusals();
   panels_.clear();
   ppd_ = openPpd(text);
   if (host == Host::negotiating) {

@@ -95,6 +95,7 @@ class PanelTest : public ::testing::Test {
   void TearDown() override;
 
   // Opens the PPD and asks the factory for panels; true when it gave one.
+  // Replaces the dialog a test opened before.
   bool create(const PpdText& text, Host host = Host::negotiating);
   // What the dialog does before the user sees the panel: view, restore,
   // willShow. The view takes the user's input from then on.
