@@ -26,6 +26,7 @@ View& View::addSubview(std::unique_ptr<View> child) {
 }
 
 View* View::find(std::string_view name) {
+  if (name.empty()) return nullptr;
   if (name_ == name) return this;
   for (const auto& child : children_) {
     if (View* found = child->find(name)) return found;

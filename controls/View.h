@@ -49,7 +49,8 @@ class View {
     addSubview(std::move(child));
     return ref;
   }
-  // Depth-first search of this view and its descendants by name().
+  // Depth-first search of this view and its descendants by name(); an empty
+  // name finds nothing.
   View* find(std::string_view name);
 
   // The view's own flag. Hiding a parent hides its descendants without

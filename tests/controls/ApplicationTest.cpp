@@ -177,6 +177,7 @@ TEST_F(InputFixture, DisabledOrHiddenControlsTakeNoInput) {
       {"label", [] {}, ui::Event::click("label"), "click label: only buttons and check boxes take clicks"},
       {"box", [] {}, ui::Event::click("box"), "click box: not a control"},
       {"unknown name", [] {}, ui::Event::click("nothing"), "click nothing: no such control in the main view"},
+      {"no name", [] {}, ui::Event::click(""), "click : no such control in the main view"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
