@@ -83,19 +83,22 @@ struct UserAuthBlock {
 // The user-authentication data of the job: from its options (then stored for later jobs),
 // or, on printers that always require it, from what an earlier job of the user stored.
 UserAuthBlock decideUserAuth(const ParsedOptions& options, ppd_file_t* ppd, const char* qxType,
-                             const std::string& storedKey, const char* obfuscatedId) {
+                             const std::string& loginUser, const char* obfuscatedId) {
+  const std::string storedKey = "UAData" + loginUser;
   UserAuthBlock block;
   const char* useUserAuth = options.value("QXUseUserAuth");
   const char* userName = options.value("QXUAUserName");
   const char* password = options.value("QXUAPassword");
   if (useUserAuth != nullptr && userName != nullptr && password != nullptr) {
     block.info = {useUserAuth, userName, password, obfuscatedId};
-    writeUAInfoToDynamicPPD(storedKey.c_str(), block.info);
+    writeUAInfoToDynamicPPD(storedKey.c_str(), block.info, loginUser);
     block.written = true;
   } else if (equals(qxType, "USERAUTH")) {
-    const char* stored = isStorablePPDKey(storedKey) ? ppdAttributeValue(ppd, storedKey.c_str()) : nullptr;
-    if (stored != nullptr) {
-      block.storedFields = splitSkippingEmpty(stored);
+    const auto stored = isStorablePPDKey(storedKey)
+                            ? readStoredUAData(ppdAttributeValue(ppd, storedKey.c_str()), loginUser)
+                            : std::nullopt;
+    if (stored) {
+      block.storedFields = splitSkippingEmpty(*stored);
       auto field = [&](std::size_t i) { return i < block.storedFields.size() ? block.storedFields[i].c_str() : nullptr; };
       block.info = {field(3), field(0), field(1), field(2)};
     } else {
@@ -210,7 +213,6 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath) {
   std::setvbuf(stdout, nullptr, _IOFBF, kStreamBufferSize);
 
   const std::string loginUser = argv[2];
-  const std::string uaDataKey = "UAData" + loginUser;
 
   if (ppdPath == nullptr) std::fputs("ERROR: PPD environment variable not set!\n", stderr);
   PPDFile ppd(ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr, &ppdClose);
@@ -264,7 +266,7 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath) {
   std::FILE* file = saved ? saved->stream : nullptr;
 
   const UserAuthBlock userAuth =
-      decideUserAuth(options, ppd.get(), qxType, uaDataKey, identity.obfuscatedId);
+      decideUserAuth(options, ppd.get(), qxType, loginUser, identity.obfuscatedId);
   if (userAuth.written) {
     print(kUEL, toStdout, file);
     print("@PJL JOB\n", toStdout, file);

@@ -193,3 +193,5 @@ std::optional<std::string> openUAData(std::string_view token, std::string_view l
     return std::nullopt;
   return clear;
 }
+
+bool isSealedUAData(std::string_view stored) { return stored.starts_with(kTokenPrefix); }

@@ -23,3 +23,7 @@ std::optional<std::string> sealUAData(std::string_view clearValue, std::string_v
 // does not decrypt: another key, another user, or altered.
 std::optional<std::string> openUAData(std::string_view token, std::string_view loginUser,
                                       const std::string& cachesDir);
+
+// Whether a stored value has the sealed form, as opposed to the clear comma-separated
+// form written before values were sealed.
+bool isSealedUAData(std::string_view stored);

@@ -2,6 +2,7 @@
 
 #include "QXUAfilterPSA.h"
 #include "SafeText.h"
+#include "UADataSeal.h"
 
 #include <sys/stat.h>
 #include <unicode/ucnv.h>
@@ -209,10 +210,23 @@ void writePPDRequest(std::string_view key, std::string_view value) {
   }
 }
 
-void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info) {
+void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info, std::string_view loginUser) {
   const std::string value = std::string(info.userName) + "," + info.password + "," + info.obfuscatedId + "," +
                             info.useUserAuth;
-  writePPDRequest(attributeName, value);
+  const auto caches = getCachesDirectoryPath();
+  const auto sealed = caches ? sealUAData(value, loginUser, *caches) : std::nullopt;
+  if (!sealed) {
+    std::fputs("DEBUG: No key to protect the user-authentication data; it is not stored\n", stderr);
+    return;
+  }
+  writePPDRequest(attributeName, *sealed);
+}
+
+std::optional<std::string> readStoredUAData(const char* stored, std::string_view loginUser) {
+  if (stored == nullptr) return std::nullopt;
+  if (!isSealedUAData(stored)) return std::string(stored);
+  const auto caches = getCachesDirectoryPath();
+  return caches ? openUAData(stored, loginUser, *caches) : std::nullopt;
 }
 
 std::optional<std::string> GetLibraryDirPath() { return folderFromEnvironment("CUPS_SERVERROOT", "/etc/cups"); }

@@ -54,8 +54,13 @@ const char* getManufacturer();
 // that could add keywords or break the PPD is not sent (a "DEBUG:" line says why).
 void writePPDRequest(std::string_view key, std::string_view value);
 
-// Stores the user-authentication data of this job for later jobs of the same user.
-void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info);
+// Stores the user-authentication data of this job for later jobs of loginUser, sealed
+// so that the PPD, which every local user can read, never shows the password.
+void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info, std::string_view loginUser);
+
+// The clear stored value: unsealed, or as stored in the clear by earlier versions.
+// Absent when it is sealed but does not open (other key, other user, altered).
+std::optional<std::string> readStoredUAData(const char* stored, std::string_view loginUser);
 
 // Machine-wide folders: CUPS hands every filter its configuration and cache folders.
 std::optional<std::string> GetLibraryDirPath();

@@ -1,0 +1,417 @@
+// The built jobfilter started as the scheduler starts it; whole job streams compared byte for byte.
+#include "FilterTestSupport.h"
+#include "JobFilterProcess.h"
+#include "UADataSeal.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kUel = "\x1B%-12345X";
+const std::string kData = "%!PS-Adobe-3.0\n%%Pages: 1\n/Helvetica findfont 12 scalefont setfont\nshowpage\n";
+
+std::string fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/" + name; }
+
+std::string hostName() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return name[0] != '\0' ? name : "Macintosh";
+}
+
+std::string normalized(const std::string& stream) {
+  static const std::regex time(R"(ReceptionTime=\d\d:\d\d:\d\d \d{4}/\d\d/\d\d)");
+  return std::regex_replace(stream, time, "ReceptionTime=T");
+}
+
+struct Accounting {
+  std::string user = "alice";
+  std::string port = "office";
+  std::string document = "Report";
+  std::string nup = "1";
+  std::string application;
+  std::string accountId = "0";
+  std::string userId = "alice";
+  bool userAuth = false;
+};
+
+std::string accountingLines(const Accounting& a) {
+  std::string lines = "@PJL ZUBAUXJOBINFO DATA=\"ComputerName=" + hostName().substr(0, 60) + "\"\n" +
+                      "@PJL ZUBAUXJOBINFO DATA=\"UserName=" + a.user + "\"\n" +
+                      "@PJL ZUBAUXJOBINFO DATA=\"PortName=" + a.port + "\"\n" +
+                      "@PJL ZUBAUXJOBINFO DATA=\"ReceptionTime=T\"\n" +
+                      "@PJL ZUBAUXJOBINFO DATA=\"DocumentName=" + a.document + "\"\n" +
+                      "@PJL ZUBAUXJOBINFO DATA=\"MultiPage=" + a.nup + "\"\n" +
+                      "@PJL ZUBAUXJOBINFO DATA=\"ApplicationName=" + a.application + "\"\n";
+  lines += a.userAuth ? "@PJL ZUBJOBACCOUNTJOB USERID=\""
+                      : "@PJL ZUBJOBACCOUNTJOB JOBACCOUNTID=" + a.accountId + " USERID=\"";
+  return lines + a.userId + "\" JOBNAME=\"" + a.document + "\"\n";
+}
+
+std::string setupBlock(const std::string& dictionaryLines = "", int orientation = 0, const std::string& nup = "1") {
+  return "@PJL ENTER LANGUAGE=POSTSCRIPT\n%!PS-Adobe-3.0\n[{\nglobaldict /QX@Orientation " +
+         std::to_string(orientation) + " put\nglobaldict /QX@NupNumber " + nup + " put\n" + dictionaryLines +
+         "<</ProcessColorModel /DeviceCMYK>> setpagedevice \n} stopped cleartomark\n";
+}
+
+std::string trailer(int eojCount = 1) {
+  std::string t = "\x04" + kUel;
+  for (int i = 0; i < eojCount; ++i) t += "@PJL EOJ\n";
+  return t + kUel;
+}
+
+// The stream of a job with no special options: spool line, job name, accounting, block.
+std::string plainStream(const Accounting& a = {}, const std::string& dictionaryLines = "",
+                        const std::string& jobLines = "@PJL\n@PJL JOB NAME=\"Report\"\n") {
+  return kUel + jobLines + accountingLines(a) + setupBlock(dictionaryLines) + kData + trailer();
+}
+
+class JobFilterRun : public testing::Test {
+ protected:
+  TempDir work;
+  TempDir serverRoot;
+  TempDir caches;
+
+  FilterRun run(std::vector<std::string> args, std::optional<std::string> ppd = fixture("plain.ppd"),
+                const std::string& input = kData) {
+    FilterInvocation call;
+    call.args = std::move(args);
+    call.ppd = std::move(ppd);
+    call.serverRoot = serverRoot.path().string();
+    call.cacheDir = caches.path().string();
+    call.input = input;
+    return runFilterProcess(call, work.path());
+  }
+  FilterRun runJob(const std::string& options, const std::string& user = "alice",
+                   std::optional<std::string> ppd = fixture("plain.ppd"), const std::string& title = "Report") {
+    return run({"office", "7", user, title, "1", options}, std::move(ppd));
+  }
+  std::vector<std::filesystem::path> savedFiles() const {
+    std::vector<std::filesystem::path> files;
+    const auto folder = caches.path() / "Quorin";
+    if (std::filesystem::exists(folder))
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    return files;
+  }
+};
+
+TEST_F(JobFilterRun, PlainJobFromStandardInputOrFile) {
+  const auto fromStdin = runJob("");
+  EXPECT_EQ(fromStdin.status, 0);
+  EXPECT_EQ(fromStdin.err, "");
+  EXPECT_EQ(normalized(fromStdin.out), plainStream());
+
+  const auto file = work.write("job.ps", kData);
+  const auto fromFile = run({"office", "7", "alice", "Report", "1", "", file.string()}, fixture("plain.ppd"), "");
+  EXPECT_EQ(fromFile.status, 0);
+  EXPECT_EQ(normalized(fromFile.out), plainStream());
+}
+
+TEST_F(JobFilterRun, CommandLineAndInputFailures) {
+  const auto missing = run({"office", "7", "alice", "Report", "1", "", "/nonexistent/job.ps"});
+  EXPECT_EQ(missing.status, 255);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "ERROR: unable to open print file - : No such file or directory\n");
+
+  const auto tooFew = run({"office", "7", "alice", "Report", "1"});
+  EXPECT_EQ(tooFew.status, 1);
+  EXPECT_EQ(tooFew.out, "");
+  EXPECT_EQ(tooFew.err, "Usage: jobfilter job-id user title copies options [file]\n");
+}
+
+TEST_F(JobFilterRun, MissingOrBrokenPPDStillPrintsTheJob) {
+  const auto unset = runJob("", "alice", std::nullopt);
+  EXPECT_EQ(unset.status, 0);
+  EXPECT_EQ(unset.err, "ERROR: PPD environment variable not set!\nERROR: Unable to load PPD file \"(none)\"!\n");
+  EXPECT_EQ(normalized(unset.out), plainStream());
+
+  const auto broken = runJob("", "alice", work.write("broken.ppd", "not a PPD\n").string());
+  EXPECT_EQ(broken.err, "ERROR: Unable to load PPD file \"" + (work.path() / "broken.ppd").string() + "\"!\n");
+  EXPECT_EQ(normalized(broken.out), plainStream());
+}
+
+// All 28 adjustment options, values chosen so each stored position is visible.
+std::string completeChain() {
+  std::string options = "QXAdjMode=1 QXNoPrtAdj=false QXAPResetAdj=true";
+  const char* names[] = {"QXScaleAdjSimX1",  "QXScaleAdjSimY1",  "QXPosAdjSimX1",    "QXPosAdjSimY1",
+                         "QXSkewAdjSim1",    "QXScaleAdjDupLX1", "QXScaleAdjDupLY1", "QXPosAdjDupLX1",
+                         "QXPosAdjDupLY1",   "QXSkewAdjDupL1",   "QXScaleAdjDupLX2", "QXScaleAdjDupLY2",
+                         "QXPosAdjDupLX2",   "QXPosAdjDupLY2",   "QXSkewAdjDupL2",   "QXScaleAdjDupSX1",
+                         "QXScaleAdjDupSY1", "QXPosAdjDupSX1",   "QXPosAdjDupSY1",   "QXSkewAdjDupS1",
+                         "QXScaleAdjDupSX2", "QXScaleAdjDupSY2", "QXPosAdjDupSX2",   "QXPosAdjDupSY2",
+                         "QXSkewAdjDupS2"};
+  int value = 2;
+  for (const char* name : names) options += std::string(" ") + name + "=" + std::to_string(value++);
+  return options;
+}
+
+std::string adjustmentGroup(bool withValues) {
+  const char* lines[][2] = {
+      {"ScaleSimXFront", " 100 div put"},   {"ScaleSimYFront", " 100 div put"},
+      {"OffsetSimXFront", " 72 mul 25.4 div put"}, {"OffsetSimYFront", " -72 mul 25.4 div put"},
+      {"SkewSimFront", " neg put"},          {"ScaleLXFront", " 100 div put"},
+      {"ScaleLYFront", " 100 div put"},      {"OffsetLXFront", " 72 mul 25.4 div put"},
+      {"OffsetLYFront", " -72 mul 25.4 div put"}, {"SkewLFront", " neg put"},
+      {"ScaleLXBack", " 100 div put"},       {"ScaleLYBack", " 100 div put"},
+      {"OffsetLXBack", " 72 mul 25.4 div put"}, {"OffsetLYBack", " -72 mul 25.4 div put"},
+      {"SkewLBack", " neg put"},             {"ScaleSXFront", " 100 div put"},
+      {"ScaleSYFront", " 100 div put"},      {"OffsetSXFront", " 72 mul 25.4 div put"},
+      {"OffsetSYFront", " -72 mul 25.4 div put"}, {"SkewSFront", " neg put"},
+      {"ScaleSXBack", " 100 div put"},       {"ScaleSYBack", " 100 div put"},
+      {"OffsetSXBack", " 72 mul 25.4 div put"}, {"OffsetSYBack", " -72 mul 25.4 div put"},
+      {"SkewSBack", " neg put"}};
+  std::string group = "globaldict /QX@_AdjustMode 1 put\n";
+  int value = 2;
+  for (const auto& line : lines)
+    group += std::string("globaldict /QX@_") + line[0] + " " + (withValues ? std::to_string(value++) : "") +
+             line[1] + "\n";
+  return group + "globaldict /QX@_APResetAdj " + (withValues ? "true" : "") + " put\n";
+}
+
+TEST_F(JobFilterRun, AdjustmentValuesGoToThePPDAndTheSetupBlock) {
+  const auto result = runJob(completeChain() + " QXWhiteAdjX=0.5 QXWhiteAdjY=-1 "
+                             "com.corvalt.print.SpecialColor.Quantitiy=3",
+                             "user1");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "PPD:PosAdjuser1=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,true\n"
+            "PPD:WhiteAdjuser1=0.5,-1\n");
+  Accounting a;
+  a.user = a.userId = "user1";
+  EXPECT_EQ(normalized(result.out),
+            plainStream(a, adjustmentGroup(true) +
+                               "globaldict /QX@_2passX 0.5 put\nglobaldict /QX@_2passY -1 put\n"
+                               "globaldict /QX@_SpecialColorQuantity 3 put\n"));
+}
+
+TEST_F(JobFilterRun, ABrokenChainLeavesLaterValuesEmptyAndStoresNothing) {
+  std::string options = completeChain();
+  options.erase(options.find(" QXNoPrtAdj=false"), std::string(" QXNoPrtAdj=false").size());
+  const auto result = runJob(options + " QXWhiteAdjY=3");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(normalized(result.out), plainStream({}, adjustmentGroup(false)));
+}
+
+TEST_F(JobFilterRun, NoPrintAdjustmentSendsOnlyTheLastUEL) {
+  const auto result = runJob(completeChain() + " QXFileOutput=Save", "alice");
+  std::string options = completeChain();
+  const auto suppressed = runJob(options.replace(options.find("QXNoPrtAdj=false"), 16, "QXNoPrtAdj=true") +
+                                 " QXFileOutput=Save");
+  EXPECT_EQ(suppressed.status, 0);
+  EXPECT_EQ(suppressed.out, kUel);
+  EXPECT_EQ(suppressed.err.rfind("PPD:PosAdjalice=1,2,", 0), 0u) << suppressed.err;
+  // Only the first job, not the suppressed one, left a saved file.
+  EXPECT_EQ(savedFiles().size(), 1u);
+  EXPECT_EQ(result.out, kUel);
+
+  // Without the adjustment mode the flag means nothing.
+  EXPECT_EQ(normalized(runJob("QXNoPrtAdj=true").out), plainStream());
+}
+
+TEST_F(JobFilterRun, SavedJobHoldsTheWholeStream) {
+  const auto result = runJob("QXFileOutput=Save");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kUel);
+  const auto files = savedFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(normalized(readWholeFile(files[0])), plainStream());
+  struct stat info {};
+  stat(files[0].c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  EXPECT_TRUE(std::regex_match(files[0].filename().string(),
+                               std::regex(R"(\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d( - \d+)?\.ps)")));
+
+  const auto both = runJob("QXFileOutput=Both");
+  EXPECT_EQ(normalized(both.out), plainStream());
+  EXPECT_EQ(savedFiles().size(), 2u);
+  EXPECT_EQ(normalized(runJob("QXFileOutput=Off").out), plainStream());
+  EXPECT_EQ(savedFiles().size(), 2u);
+}
+
+TEST_F(JobFilterRun, AFailedSaveIsAnErrorAndFailsTheJobWhenItWasTheOnlyDestination) {
+  caches.write("Quorin", "a plain file where the folder belongs");
+  const auto save = runJob("QXFileOutput=Save");
+  EXPECT_EQ(save.status, 1);
+  EXPECT_EQ(save.out, kUel);
+  EXPECT_NE(save.err.find("ERROR: Unable to save the job"), std::string::npos) << save.err;
+
+  const auto both = runJob("QXFileOutput=Both");
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(normalized(both.out), plainStream());
+  EXPECT_NE(both.err.find("ERROR: Unable to save the job"), std::string::npos);
+}
+
+TEST_F(JobFilterRun, AWriteErrorOnStandardOutputFailsTheJob) {
+  FilterInvocation call;
+  call.args = {"office", "7", "alice", "Report", "1", ""};
+  call.ppd = fixture("plain.ppd");
+  call.serverRoot = serverRoot.path().string();
+  call.cacheDir = caches.path().string();
+  call.input = kData;
+  call.stdoutPath = "/dev/full";
+  const auto result = runFilterProcess(call, work.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ERROR: Unable to write the job to the printer\n");
+}
+
+TEST_F(JobFilterRun, JobHeaderOptions) {
+  struct Case {
+    std::string options;
+    std::string jobLines;     // between the first UEL and the accounting lines
+    std::string afterAccounting;  // between the accounting lines and the PostScript part
+  };
+  const std::string name = "@PJL JOB NAME=\"Report\"\n";
+  const std::string rotate3 =
+      "@PJL SET ZUBROTATESORTABLE=ENABLE\n@PJL SET ZUBROTATESORTMODE=TRANCEMITONCE\n@PJL SET QTY=3 \n"
+      "@PJL SET COPIES=1\n";
+  const std::vector<Case> cases = {
+      {"com.corvalt.print.Quality2.JobSpool=true", "@PJL ZUBSPOOL MODE=ALL\n" + name, ""},
+      {"com.corvalt.print.SecurePrint.Type=Spool com.corvalt.print.SecurePrint.Name=Mine "
+       "com.corvalt.print.SecurePrint.Password=0042 com.corvalt.print.Quality2.JobSpool=true",
+       "@PJL ZUBSECURE PASSWORD=0042 PERMANENT=ON\n@PJL JOB NAME=\"Mine\"\n", ""},
+      {"com.corvalt.print.SecurePrint.Type=Other com.corvalt.print.SecurePrint.Name=Mine", "@PJL\n" + name, ""},
+      {"QXRotateSort=true com.apple.print.PrintSettings.PMCopies..n.=3", "@PJL\n" + name, rotate3},
+      {"QXRotateSort=true com.apple.print.PrintSettings.PMCopyCollate..b.=true "
+       "com.apple.print.PrintSettings.PMCopies..n.=3",
+       "@PJL\n" + name, ""},
+      {"QXDrumClean=true QXRotateSort=true com.apple.print.PrintSettings.PMCopies..n.=3", "@PJL\n" + name,
+       rotate3 + "@PJL SET ZUBDRUMCLEANINGMODE = ON\n"},
+      {"QXDrumClean=no", "@PJL\n" + name, "@PJL SET ZUBDRUMCLEANINGMODE = OFF\n"},
+  };
+  for (const auto& c : cases) {
+    const auto result = runJob(c.options);
+    const std::string expected = kUel + c.jobLines + accountingLines({}) + c.afterAccounting + setupBlock() + kData +
+                                 trailer();
+    EXPECT_EQ(normalized(result.out), expected) << c.options;
+  }
+}
+
+TEST_F(JobFilterRun, LayoutValuesAndApplicationName) {
+  const auto result = runJob("orientation-requested=4 number-up=16 "
+                             "com.apple.print.JobInfo.PMApplicationName=Editor");
+  Accounting a;
+  a.nup = "16";
+  a.application = "Editor";
+  EXPECT_EQ(normalized(result.out), kUel + "@PJL\n@PJL JOB NAME=\"Report\"\n" + accountingLines(a) +
+                                        setupBlock("", 1, "16") + kData + trailer());
+}
+
+TEST_F(JobFilterRun, AccountingIdentityFromThePrefsFile) {
+  serverRoot.write("Preferences/Quorin/QXJA.prefs", "bob,77,B-1\r\nalice,1234,AL-9\r\n");
+  Accounting a;
+  a.accountId = "1234";
+  a.userId = "AL-9";
+  EXPECT_EQ(normalized(runJob("").out), plainStream(a));
+}
+
+TEST_F(JobFilterRun, UserAuthenticationFromOptionsIsStoredSealed) {
+  const auto result = runJob("QXUseUserAuth=1 QXUAUserName=carol QXUAPassword=pw1");
+  const std::string block = kUel + "@PJL JOB\n@PJL ZUBUSERREQUIREMENT LANGUAGE=MJL\n"
+                            "@PJL ZUBACCESSCONTROL ACCOUNT=\"carol\" PASSWORD=\"pw1\" TYPE=2\n"
+                            "@PJL ZUBMFPJOB TYPE=PCPRINTJOB\n@PJL ZUBENDOFSYSTEMCOMMAND\n";
+  Accounting a;
+  a.userAuth = true;
+  EXPECT_EQ(normalized(result.out),
+            block + kUel + "@PJL\n@PJL JOB NAME=\"Report\"\n" + accountingLines(a) + setupBlock() + kData + trailer(2));
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(result.err, match, std::regex("PPD:UADataalice=(v1\\.[A-Za-z0-9_-]+)\n")))
+      << result.err;
+  EXPECT_EQ(result.err.find("pw1"), std::string::npos);
+  // The account ID "0" obfuscated is "bf"; the stored value opens only for alice.
+  EXPECT_EQ(openUAData(match[1].str(), "alice", caches.path().string()), "carol,pw1,bf,1");
+  EXPECT_FALSE(openUAData(match[1].str(), "mallory", caches.path().string()));
+}
+
+TEST_F(JobFilterRun, StoredUserAuthenticationOnPrintersThatRequireIt) {
+  const std::string head = kUel + "@PJL JOB\n@PJL ZUBUSERREQUIREMENT LANGUAGE=MJL\n";
+  const std::string tail = "@PJL ZUBMFPJOB TYPE=PCPRINTJOB\n@PJL ZUBENDOFSYSTEMCOMMAND\n" + kUel +
+                           "@PJL\n@PJL JOB NAME=\"Report\"\n";
+  Accounting a;
+  a.userAuth = true;
+  const std::string rest = accountingLines(a) + setupBlock() + kData + trailer(2);
+
+  // Clear value of earlier versions, read back in the order it was stored.
+  EXPECT_EQ(normalized(runJob("QXUAUserName=x QXUAPassword=y", "alice", fixture("userauth.ppd")).out),
+            head + "@PJL ZUBACCESSCONTROL ACCOUNT=\"carol\" PASSWORD=\"pw1\" TYPE=2\n" + tail + rest);
+
+  // Nothing stored for bob: the ID form with his obfuscated account ID.
+  Accounting b = a;
+  b.user = b.userId = "bob";
+  EXPECT_EQ(normalized(runJob("", "bob", fixture("userauth.ppd")).out),
+            head + "@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n" + tail + accountingLines(b) + setupBlock() + kData +
+                trailer(2));
+
+  // A value sealed for alice, as the scheduler stores it after her first job.
+  const auto first = runJob("QXUseUserAuth=1 QXUAUserName=dave QXUAPassword=pw2");
+  const std::string token = first.err.substr(first.err.find('=') + 1, first.err.size() - first.err.find('=') - 2);
+  std::string ppd = readWholeFile(fixture("userauth.ppd"));
+  ppd.replace(ppd.find("carol,pw1,0a0b,1"), 16, token);
+  const auto sealedPPD = work.write("sealed.ppd", ppd);
+  EXPECT_EQ(normalized(runJob("", "alice", sealedPPD.string()).out),
+            head + "@PJL ZUBACCESSCONTROL ACCOUNT=\"dave\" PASSWORD=\"pw2\" TYPE=2\n" + tail + rest);
+
+  // A sealed value that does not open counts as absent.
+  std::string tampered = ppd;
+  tampered[tampered.find(token) + 10] ^= 1;
+  EXPECT_EQ(normalized(runJob("", "alice", work.write("tampered.ppd", tampered).string()).out),
+            head + "@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n" + tail + rest);
+}
+
+TEST_F(JobFilterRun, ShiftJisAccountingTextsOnJapaneseModels) {
+  const std::string title = "\xE5\xA0\xB1\xE5\x91\x8A";  // 報告
+  const auto result = runJob("", "alice", fixture("japan.ppd"), title);
+  Accounting a;
+  a.document = "\x95\xF1\x8D\x90";
+  const std::string expected = kUel + "@PJL\n@PJL JOB NAME=\"" + title + "\"\n" + accountingLines(a) + setupBlock() +
+                               kData + trailer();
+  EXPECT_EQ(normalized(result.out), expected);
+}
+
+TEST_F(JobFilterRun, HostileInputCannotAddCommandsOrPPDKeywords) {
+  struct Case {
+    std::string user;
+    std::string title;
+    std::string options;
+  };
+  const std::vector<Case> cases = {
+      {"eve\"\n@PJL INJECTED", "t\"\n@PJL INJECTED", "QXUseUserAuth=1 QXUAUserName='a\"b\n@PJL INJECTED' QXUAPassword=p"},
+      {"eve", "t", "QXUseUserAuth=1 QXUAUserName=a QXUAPassword='p w'"},
+      {"e v e", "t", "QXWhiteAdjX=1 QXWhiteAdjY=2"},
+      {"\xC3\xA9ve", "t", "QXWhiteAdjX=1 QXWhiteAdjY=2"},
+      {std::string(40, 'u'), "t", "QXWhiteAdjX=1 QXWhiteAdjY=2"},
+      {"eve", "t", "QXWhiteAdjX='1 cupsFilter2=x' QXWhiteAdjY=2"},
+      {"eve", "t", "QXWhiteAdjX=" + std::string(260, '1') + " QXWhiteAdjY=2"},
+      {"eve", "t", "QXAdjMode='1 quit' QXWhiteAdjX=(x)exec QXWhiteAdjY=2 "
+                   "com.corvalt.print.SpecialColor.Quantitiy='} pop systemdict begin'"},
+      {"eve", "t", "com.apple.print.JobInfo.PMApplicationName='App\"\r\n@PJL INJECTED'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const auto result = runJob(c.options, c.user, fixture("plain.ppd"), c.title);
+    EXPECT_EQ(result.status, 0);
+    // Every PJL command starts a line (or follows a UEL), and none was injected.
+    const std::string& stream = result.out;
+    for (std::size_t at = 0; (at = stream.find("@PJL", at)) != std::string::npos; at += 4)
+      EXPECT_TRUE(at == 0 || stream[at - 1] == '\n' || stream[at - 1] == 'X') << stream.substr(at, 40);
+    EXPECT_EQ(stream.find("INJECTED"), std::string::npos);
+    EXPECT_EQ(stream.find("quit"), std::string::npos);
+    EXPECT_EQ(stream.find("exec"), std::string::npos);
+    EXPECT_EQ(stream.find("systemdict"), std::string::npos);
+    // Each "PPD:" request is one whole line with one keyword=value and a storable key.
+    std::istringstream err(result.err);
+    for (std::string line; std::getline(err, line);) {
+      if (!line.starts_with("PPD:")) continue;
+      EXPECT_TRUE(std::regex_match(line, std::regex(R"(PPD:[A-Za-z0-9._@-]{1,40}=[!#-&(-\[\]-~]+)")) &&
+                  line.size() <= 255)
+          << line;
+    }
+  }
+}
+
+}  // namespace
