@@ -111,7 +111,7 @@ void Bundle::setPreferredLanguages(std::vector<std::string> languages) {
 std::optional<std::filesystem::path> Bundle::pathForResource(std::string_view name,
                                                              std::string_view type) const {
   std::string file(name);
-  if (!type.empty()) file += "." + std::string(type);
+  if (!type.empty()) file.append(".").append(type);
   const auto resources = folder_ / "Resources";
   std::vector<std::filesystem::path> places{resources};
   auto addLanguage = [&](const std::string& language) {
