@@ -1,15 +1,15 @@
 #include "ZUBPSColorPDE.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "ColorOptionTable.h"
 #include "PDECommon.h"
 #include "bundle/Bundle.h"
 #include "controls/Controls.h"
-
-PRINTEXT_PLUGIN_ENTRY(ZUBPSColorPDEPlugin)
 
 namespace {
 
@@ -81,6 +81,8 @@ UserChoice choiceOfCheckBox(const ui::Button* checkBox) {
 }  // namespace
 
 // *** FACTORY ***
+
+PRINTEXT_PLUGIN_ENTRY(ZUBPSColorPDEPlugin)
 
 bool ZUBPSColorPDEPlugin::initWithBundle(resources::Bundle&) { return true; }
 
@@ -486,8 +488,8 @@ void ZUBPSColorPDE::updateUIMainPanel() {
   setShown(tonerSaving100Button, supportToner100);
   if (supportToner100)
     PDECommon::updateUI_CheckBox(tonerSaving100Button, tonerSaving100UserChoice);
-  for (ui::Control* control : {static_cast<ui::Control*>(MulTonerSavingLabel),
-                               static_cast<ui::Control*>(MulTonerSavingPopupButton)}) {
+  for (ui::Control* control :
+       std::initializer_list<ui::Control*>{MulTonerSavingLabel, MulTonerSavingPopupButton}) {
     setShown(control, supportMulTonerSaving);
     setEnabled(control, supportMulTonerSaving);
   }

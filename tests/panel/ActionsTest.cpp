@@ -143,6 +143,29 @@ TEST_F(Actions, TheOfficeWindowCommitsItsRowsInOrderOnOK) {
   EXPECT_TRUE(ui::Application::shared().refusals().empty());
 }
 
+TEST_F(Actions, WithoutNegotiationOKStoresEveryRowOfTheWindow) {
+  open(PpdText::base(), Host::plain);
+  inWindow("officeColorDetailButton", [&](ui::Window&) {
+    ASSERT_TRUE(user(ui::Event::pickItem("rgbColorSettingPopupButton", 0)));
+    ASSERT_TRUE(user(ui::Event::pickItem("rgbUserColorPopupButton", 0)));
+  }, "officeColorDetailOkButton");
+  EXPECT_EQ(summaryValue("RGB Color Setting"), "Standard Style");
+  EXPECT_EQ(summaryValue("RGB User Color"), "User Color 1");
+  EXPECT_EQ(marked("QXColorRenderStyle"), "Photo");  // the printing system was not asked
+}
+
+TEST_F(Actions, ItemsWithRepeatedTextsStillCommitTheirOwnKeywords) {
+  open(PpdText::base().replace(
+      "QXTargetColor", optionBlock("QXTargetColor", "A", {{"A", "Press"}, {"B", "Press"},
+                                                          {"C", "Press"}})));
+  host().offers.clear();
+  inWindow("officeColorDetailButton", [&](ui::Window& window) {
+    EXPECT_EQ(find<ui::PopUpButton>(&window, "colorSimurationPopupButton").numberOfItems(), 3);
+    ASSERT_TRUE(user(ui::Event::pickItem("colorSimurationPopupButton", 2)));
+  }, "officeColorDetailOkButton");
+  EXPECT_EQ(host().offers.at(2), (Offer{"QXTargetColor", "C"}));
+}
+
 TEST_F(Actions, ARefusedRowKeepsItsChoiceAndTheRowsAfterItAreStillOffered) {
   open(PpdText::base());
   refuse({{"QXColorRenderStyle", "Vivid"}});
@@ -345,6 +368,20 @@ TEST_F(Actions, MainDefaultOffersEachDefaultAndKeepsThePreviousChoiceWhereRefuse
   panel().PPDOptionKeyValueDidChange("QXTone", "Curve2");
   ASSERT_TRUE(user(ui::Event::click("colorDefaultButton")));
   EXPECT_EQ(summaryValue("Custom Calibration"), "Curve Two");
+}
+
+TEST_F(Actions, MainDefaultNeverOffersABlackTonerSavingThePPDLacks) {
+  open(PpdText::base().without("QXOutputModeBlack"));
+  host().offers.clear();
+  ASSERT_TRUE(user(ui::Event::click("colorDefaultButton")));
+  EXPECT_EQ(host().offers, (std::vector<Offer>{{"QXControl", "Office"},
+                                               {"QXOutputMode", "Off"},
+                                               {"QXTone", "Curve1"}}));
+  // Without any toner saving the row holds no choice and is not offered.
+  open(PpdText::base().without("QXOutputMode"));
+  host().offers.clear();
+  ASSERT_TRUE(user(ui::Event::click("colorDefaultButton")));
+  EXPECT_EQ(host().offers, (std::vector<Offer>{{"QXControl", "Office"}, {"QXTone", "Curve1"}}));
 }
 
 TEST_F(Actions, MainDefaultWithoutNegotiationStoresTheDefaultsAndLeavesTheWindowsAlone) {
