@@ -2,6 +2,9 @@
 // the detail windows with OK, Cancel and Default, and the main Default button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "PanelHarness.h"
 
 namespace {
@@ -16,8 +19,9 @@ class Actions : public PanelTest {
       return std::find(refused.begin(), refused.end(), offer) == refused.end();
     };
   }
-  void openGraphicPro(PpdText text = PpdText::base()) {
-    ASSERT_TRUE(create(text));
+  // The base PPD in graphic-pro mode, with no offers recorded yet.
+  void openGraphicPro() {
+    ASSERT_TRUE(create(PpdText::base()));
     mark("QXControl", "Graph");
     show();
     host().offers.clear();

@@ -2,11 +2,8 @@
 // panel's outlet and action names, and the two strings tables.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
+#include <map>
 #include <set>
-#include <sstream>
 
 #include "bundle/Bundle.h"
 #include "controls/Controls.h"
