@@ -12,8 +12,15 @@
 
 #include "ZUBPSColorPDE.h"
 
-// Where a row's control lives; also the row's group for the defaults.
-enum class OptionPlace { mainPanel, officeColorDetails, graphicProDetails, advancedSettings, noChoice };
+// Where a row's control lives; also the row's group for the defaults. The
+// attribute and the read-only option hold no choice and live nowhere.
+enum class OptionPlace {
+  mainPanel,
+  officeColorDetails,
+  graphicProDetails,
+  advancedSettings,
+  noChoice,
+};
 
 // The support flag without which a row is left out of defaults, restore and
 // summary.
