@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
+
+#include <unistd.h>
 
 class TempDir {
  public:
@@ -70,3 +73,16 @@ class MemoryFile {
   std::size_t size_ = 0;
   std::FILE* stream_;
 };
+
+// The computer name the filter reports for this machine.
+inline std::string expectedComputerName() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return std::string(name[0] != '\0' ? name : "Macintosh").substr(0, 60);
+}
+
+// The reception time changes from run to run; everything else is compared whole.
+inline std::string withoutReceptionTime(const std::string& text) {
+  static const std::regex time(R"(ReceptionTime=\d\d:\d\d:\d\d \d{4}/\d\d/\d\d)");
+  return std::regex_replace(text, time, "ReceptionTime=T");
+}

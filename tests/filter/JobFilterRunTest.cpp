@@ -18,17 +18,6 @@ const std::string kData = "%!PS-Adobe-3.0\n%%Pages: 1\n/Helvetica findfont 12 sc
 
 std::string fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/" + name; }
 
-std::string hostName() {
-  char name[256] = {};
-  gethostname(name, sizeof name - 1);
-  return name[0] != '\0' ? name : "Macintosh";
-}
-
-std::string normalized(const std::string& stream) {
-  static const std::regex time(R"(ReceptionTime=\d\d:\d\d:\d\d \d{4}/\d\d/\d\d)");
-  return std::regex_replace(stream, time, "ReceptionTime=T");
-}
-
 struct Accounting {
   std::string user = "alice";
   std::string port = "office";
@@ -41,7 +30,7 @@ struct Accounting {
 };
 
 std::string accountingLines(const Accounting& a) {
-  std::string lines = "@PJL ZUBAUXJOBINFO DATA=\"ComputerName=" + hostName().substr(0, 60) + "\"\n" +
+  std::string lines = "@PJL ZUBAUXJOBINFO DATA=\"ComputerName=" + expectedComputerName() + "\"\n" +
                       "@PJL ZUBAUXJOBINFO DATA=\"UserName=" + a.user + "\"\n" +
                       "@PJL ZUBAUXJOBINFO DATA=\"PortName=" + a.port + "\"\n" +
                       "@PJL ZUBAUXJOBINFO DATA=\"ReceptionTime=T\"\n" +
@@ -105,12 +94,12 @@ TEST_F(JobFilterRun, PlainJobFromStandardInputOrFile) {
   const auto fromStdin = runJob("");
   EXPECT_EQ(fromStdin.status, 0);
   EXPECT_EQ(fromStdin.err, "");
-  EXPECT_EQ(normalized(fromStdin.out), plainStream());
+  EXPECT_EQ(withoutReceptionTime(fromStdin.out), plainStream());
 
   const auto file = work.write("job.ps", kData);
   const auto fromFile = run({"office", "7", "alice", "Report", "1", "", file.string()}, fixture("plain.ppd"), "");
   EXPECT_EQ(fromFile.status, 0);
-  EXPECT_EQ(normalized(fromFile.out), plainStream());
+  EXPECT_EQ(withoutReceptionTime(fromFile.out), plainStream());
 }
 
 TEST_F(JobFilterRun, CommandLineAndInputFailures) {
@@ -129,11 +118,11 @@ TEST_F(JobFilterRun, MissingOrBrokenPPDStillPrintsTheJob) {
   const auto unset = runJob("", "alice", std::nullopt);
   EXPECT_EQ(unset.status, 0);
   EXPECT_EQ(unset.err, "ERROR: PPD environment variable not set!\nERROR: Unable to load PPD file \"(none)\"!\n");
-  EXPECT_EQ(normalized(unset.out), plainStream());
+  EXPECT_EQ(withoutReceptionTime(unset.out), plainStream());
 
   const auto broken = runJob("", "alice", work.write("broken.ppd", "not a PPD\n").string());
   EXPECT_EQ(broken.err, "ERROR: Unable to load PPD file \"" + (work.path() / "broken.ppd").string() + "\"!\n");
-  EXPECT_EQ(normalized(broken.out), plainStream());
+  EXPECT_EQ(withoutReceptionTime(broken.out), plainStream());
 }
 
 // All 28 adjustment options, values chosen so each stored position is visible.
@@ -184,7 +173,7 @@ TEST_F(JobFilterRun, AdjustmentValuesGoToThePPDAndTheSetupBlock) {
             "PPD:WhiteAdjuser1=0.5,-1\n");
   Accounting a;
   a.user = a.userId = "user1";
-  EXPECT_EQ(normalized(result.out),
+  EXPECT_EQ(withoutReceptionTime(result.out),
             plainStream(a, adjustmentGroup(true) +
                                "globaldict /QX@_2passX 0.5 put\nglobaldict /QX@_2passY -1 put\n"
                                "globaldict /QX@_SpecialColorQuantity 3 put\n"));
@@ -195,7 +184,7 @@ TEST_F(JobFilterRun, ABrokenChainLeavesLaterValuesEmptyAndStoresNothing) {
   options.erase(options.find(" QXNoPrtAdj=false"), std::string(" QXNoPrtAdj=false").size());
   const auto result = runJob(options + " QXWhiteAdjY=3");
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(normalized(result.out), plainStream({}, adjustmentGroup(false)));
+  EXPECT_EQ(withoutReceptionTime(result.out), plainStream({}, adjustmentGroup(false)));
 }
 
 TEST_F(JobFilterRun, NoPrintAdjustmentSendsOnlyTheLastUEL) {
@@ -211,7 +200,7 @@ TEST_F(JobFilterRun, NoPrintAdjustmentSendsOnlyTheLastUEL) {
   EXPECT_EQ(result.out, kUel);
 
   // Without the adjustment mode the flag means nothing.
-  EXPECT_EQ(normalized(runJob("QXNoPrtAdj=true").out), plainStream());
+  EXPECT_EQ(withoutReceptionTime(runJob("QXNoPrtAdj=true").out), plainStream());
 }
 
 TEST_F(JobFilterRun, SavedJobHoldsTheWholeStream) {
@@ -220,7 +209,7 @@ TEST_F(JobFilterRun, SavedJobHoldsTheWholeStream) {
   EXPECT_EQ(result.out, kUel);
   const auto files = savedFiles();
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(normalized(readWholeFile(files[0])), plainStream());
+  EXPECT_EQ(withoutReceptionTime(readWholeFile(files[0])), plainStream());
   struct stat info {};
   stat(files[0].c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
@@ -228,9 +217,9 @@ TEST_F(JobFilterRun, SavedJobHoldsTheWholeStream) {
                                std::regex(R"(\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d( - \d+)?\.ps)")));
 
   const auto both = runJob("QXFileOutput=Both");
-  EXPECT_EQ(normalized(both.out), plainStream());
+  EXPECT_EQ(withoutReceptionTime(both.out), plainStream());
   EXPECT_EQ(savedFiles().size(), 2u);
-  EXPECT_EQ(normalized(runJob("QXFileOutput=Off").out), plainStream());
+  EXPECT_EQ(withoutReceptionTime(runJob("QXFileOutput=Off").out), plainStream());
   EXPECT_EQ(savedFiles().size(), 2u);
 }
 
@@ -243,7 +232,7 @@ TEST_F(JobFilterRun, AFailedSaveIsAnErrorAndFailsTheJobWhenItWasTheOnlyDestinati
 
   const auto both = runJob("QXFileOutput=Both");
   EXPECT_EQ(both.status, 0);
-  EXPECT_EQ(normalized(both.out), plainStream());
+  EXPECT_EQ(withoutReceptionTime(both.out), plainStream());
   EXPECT_NE(both.err.find("ERROR: Unable to save the job"), std::string::npos);
 }
 
@@ -288,7 +277,7 @@ TEST_F(JobFilterRun, JobHeaderOptions) {
     const auto result = runJob(c.options);
     const std::string expected = kUel + c.jobLines + accountingLines({}) + c.afterAccounting + setupBlock() + kData +
                                  trailer();
-    EXPECT_EQ(normalized(result.out), expected) << c.options;
+    EXPECT_EQ(withoutReceptionTime(result.out), expected) << c.options;
   }
 }
 
@@ -298,7 +287,7 @@ TEST_F(JobFilterRun, LayoutValuesAndApplicationName) {
   Accounting a;
   a.nup = "16";
   a.application = "Editor";
-  EXPECT_EQ(normalized(result.out), kUel + "@PJL\n@PJL JOB NAME=\"Report\"\n" + accountingLines(a) +
+  EXPECT_EQ(withoutReceptionTime(result.out), kUel + "@PJL\n@PJL JOB NAME=\"Report\"\n" + accountingLines(a) +
                                         setupBlock("", 1, "16") + kData + trailer());
 }
 
@@ -307,7 +296,7 @@ TEST_F(JobFilterRun, AccountingIdentityFromThePrefsFile) {
   Accounting a;
   a.accountId = "1234";
   a.userId = "AL-9";
-  EXPECT_EQ(normalized(runJob("").out), plainStream(a));
+  EXPECT_EQ(withoutReceptionTime(runJob("").out), plainStream(a));
 }
 
 TEST_F(JobFilterRun, UserAuthenticationFromOptionsIsStoredSealed) {
@@ -317,7 +306,7 @@ TEST_F(JobFilterRun, UserAuthenticationFromOptionsIsStoredSealed) {
                             "@PJL ZUBMFPJOB TYPE=PCPRINTJOB\n@PJL ZUBENDOFSYSTEMCOMMAND\n";
   Accounting a;
   a.userAuth = true;
-  EXPECT_EQ(normalized(result.out),
+  EXPECT_EQ(withoutReceptionTime(result.out),
             block + kUel + "@PJL\n@PJL JOB NAME=\"Report\"\n" + accountingLines(a) + setupBlock() + kData + trailer(2));
   std::smatch match;
   ASSERT_TRUE(std::regex_match(result.err, match, std::regex("PPD:UADataalice=(v1\\.[A-Za-z0-9_-]+)\n")))
@@ -337,13 +326,13 @@ TEST_F(JobFilterRun, StoredUserAuthenticationOnPrintersThatRequireIt) {
   const std::string rest = accountingLines(a) + setupBlock() + kData + trailer(2);
 
   // Clear value of earlier versions, read back in the order it was stored.
-  EXPECT_EQ(normalized(runJob("QXUAUserName=x QXUAPassword=y", "alice", fixture("userauth.ppd")).out),
+  EXPECT_EQ(withoutReceptionTime(runJob("QXUAUserName=x QXUAPassword=y", "alice", fixture("userauth.ppd")).out),
             head + "@PJL ZUBACCESSCONTROL ACCOUNT=\"carol\" PASSWORD=\"pw1\" TYPE=2\n" + tail + rest);
 
   // Nothing stored for bob: the ID form with his obfuscated account ID.
   Accounting b = a;
   b.user = b.userId = "bob";
-  EXPECT_EQ(normalized(runJob("", "bob", fixture("userauth.ppd")).out),
+  EXPECT_EQ(withoutReceptionTime(runJob("", "bob", fixture("userauth.ppd")).out),
             head + "@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n" + tail + accountingLines(b) + setupBlock() + kData +
                 trailer(2));
 
@@ -353,13 +342,13 @@ TEST_F(JobFilterRun, StoredUserAuthenticationOnPrintersThatRequireIt) {
   std::string ppd = readWholeFile(fixture("userauth.ppd"));
   ppd.replace(ppd.find("carol,pw1,0a0b,1"), 16, token);
   const auto sealedPPD = work.write("sealed.ppd", ppd);
-  EXPECT_EQ(normalized(runJob("", "alice", sealedPPD.string()).out),
+  EXPECT_EQ(withoutReceptionTime(runJob("", "alice", sealedPPD.string()).out),
             head + "@PJL ZUBACCESSCONTROL ACCOUNT=\"dave\" PASSWORD=\"pw2\" TYPE=2\n" + tail + rest);
 
   // A sealed value that does not open counts as absent.
   std::string tampered = ppd;
   tampered[tampered.find(token) + 10] ^= 1;
-  EXPECT_EQ(normalized(runJob("", "alice", work.write("tampered.ppd", tampered).string()).out),
+  EXPECT_EQ(withoutReceptionTime(runJob("", "alice", work.write("tampered.ppd", tampered).string()).out),
             head + "@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n" + tail + rest);
 }
 
@@ -370,7 +359,7 @@ TEST_F(JobFilterRun, ShiftJisAccountingTextsOnJapaneseModels) {
   a.document = "\x95\xF1\x8D\x90";
   const std::string expected = kUel + "@PJL\n@PJL JOB NAME=\"" + title + "\"\n" + accountingLines(a) + setupBlock() +
                                kData + trailer();
-  EXPECT_EQ(normalized(result.out), expected);
+  EXPECT_EQ(withoutReceptionTime(result.out), expected);
 }
 
 TEST_F(JobFilterRun, HostileInputCannotAddCommandsOrPPDKeywords) {

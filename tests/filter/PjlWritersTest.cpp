@@ -99,18 +99,6 @@ TEST(PrintRotateSortableAndDrumCleaning, LinesByValue) {
   EXPECT_EQ(captured([](std::FILE* f) { printDrumCleaning(false, f, nullptr); }), "");
 }
 
-std::string hostNameForTest() {
-  char name[256] = {};
-  gethostname(name, sizeof name - 1);
-  return name[0] != '\0' ? name : "Macintosh";
-}
-
-// The reception time changes from run to run; everything else is compared whole.
-std::string withoutReceptionTime(const std::string& text) {
-  static const std::regex time(R"(ReceptionTime=\d\d:\d\d:\d\d \d{4}/\d\d/\d\d)");
-  return std::regex_replace(text, time, "ReceptionTime=HH:MM:SS YYYY/MM/DD");
-}
-
 TEST(PrintJAInfo, AuxiliaryInformationAndAccountingLine) {
   const std::string title61(61, 't');
   JAInfo info;
@@ -120,11 +108,11 @@ TEST(PrintJAInfo, AuxiliaryInformationAndAccountingLine) {
   info.portName = "office-queue";
   info.multiPage = "4";
   info.jobAccountId = "1234";
-  const std::string common = "@PJL ZUBAUXJOBINFO DATA=\"ComputerName=" + hostNameForTest().substr(0, 60) +
+  const std::string common = "@PJL ZUBAUXJOBINFO DATA=\"ComputerName=" + expectedComputerName() +
                              "\"\n"
                              "@PJL ZUBAUXJOBINFO DATA=\"UserName=alice\"\n"
                              "@PJL ZUBAUXJOBINFO DATA=\"PortName=office-queue\"\n"
-                             "@PJL ZUBAUXJOBINFO DATA=\"ReceptionTime=HH:MM:SS YYYY/MM/DD\"\n"
+                             "@PJL ZUBAUXJOBINFO DATA=\"ReceptionTime=T\"\n"
                              "@PJL ZUBAUXJOBINFO DATA=\"DocumentName=" +
                              std::string(60, 't') +
                              "\"\n"
