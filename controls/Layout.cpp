@@ -122,17 +122,17 @@ class LayoutBuilder {
     return nullptr;
   }
 
-  std::unique_ptr<View> build(const Json& spec, const std::string& path, TopLevelObject& top) {
-    if (!spec.is_object()) return fail(path, "an object must be a JSON object");
-    if (!spec.contains("kind") || !spec["kind"].is_string()) return fail(path, "\"kind\" missing");
-    const std::string kind = spec["kind"].get<std::string>();
+  std::unique_ptr<View> build(const Json& node, const std::string& path, TopLevelObject& top) {
+    if (!node.is_object()) return fail(path, "an object must be a JSON object");
+    if (!node.contains("kind") || !node["kind"].is_string()) return fail(path, "\"kind\" missing");
+    const std::string kind = node["kind"].get<std::string>();
     auto object = makeObject(kind);
     if (!object) return fail(path, "unknown kind \"" + kind + "\"");
 
     std::string id, outlet;
     bool hidden = false;
-    if (!read(spec, "id", path, id) || !read(spec, "outlet", path, outlet) ||
-        !read(spec, "hidden", path, hidden))
+    if (!read(node, "id", path, id) || !read(node, "outlet", path, outlet) ||
+        !read(node, "hidden", path, hidden))
       return nullptr;
     const std::string here = path + " (" + (id.empty() ? outlet : id) + ")";
     object->setName(id.empty() ? outlet : id);
@@ -146,18 +146,18 @@ class LayoutBuilder {
       std::string action;
       bool enabled = true;
       int tag = 0;
-      if (!read(spec, "action", here, action) || !read(spec, "enabled", here, enabled) ||
-          !read(spec, "tag", here, tag))
+      if (!read(node, "action", here, action) || !read(node, "enabled", here, enabled) ||
+          !read(node, "tag", here, tag))
         return nullptr;
       control->setEnabled(enabled);
       control->setTag(tag);
       if (!action.empty()) top.actions.push_back({control, action});
     }
-    if (!configure(*object, spec, here)) return nullptr;
+    if (!configure(*object, node, here)) return nullptr;
 
-    if (spec.contains("children")) {
-      if (!spec["children"].is_array()) return fail(here, "\"children\" must be an array");
-      const auto& children = spec["children"];
+    if (node.contains("children")) {
+      if (!node["children"].is_array()) return fail(here, "\"children\" must be an array");
+      const auto& children = node["children"];
       for (std::size_t i = 0; i < children.size(); ++i) {
         auto child = build(children[i], path + ".children[" + std::to_string(i) + "]", top);
         if (!child) return nullptr;
@@ -167,25 +167,25 @@ class LayoutBuilder {
     return object;
   }
 
-  bool configure(View& object, const Json& spec, const std::string& path) {
+  bool configure(View& object, const Json& node, const std::string& path) {
     switch (object.kind()) {
       case Kind::view:
-        return checkKeys(spec, path, {"children"});
+        return checkKeys(node, path, {"children"});
       case Kind::window: {
         std::string title;
-        if (!checkKeys(spec, path, {"children", "title"}) || !read(spec, "title", path, title)) return false;
+        if (!checkKeys(node, path, {"children", "title"}) || !read(node, "title", path, title)) return false;
         static_cast<Window&>(object).setTitle(title);
         return true;
       }
       case Kind::box: {
         std::string title;
-        if (!checkKeys(spec, path, {"children", "title"}) || !read(spec, "title", path, title)) return false;
+        if (!checkKeys(node, path, {"children", "title"}) || !read(node, "title", path, title)) return false;
         static_cast<Box&>(object).setTitle(title);
         return true;
       }
       case Kind::label: {
         std::string title;
-        if (!checkKeys(spec, path, {"action", "enabled", "tag", "title"}) || !read(spec, "title", path, title))
+        if (!checkKeys(node, path, {"action", "enabled", "tag", "title"}) || !read(node, "title", path, title))
           return false;
         static_cast<TextField&>(object).setStringValue(title);
         return true;
@@ -196,9 +196,9 @@ class LayoutBuilder {
         std::string title;
         int state = 0;
         bool transparent = false;
-        if (!checkKeys(spec, path, {"action", "enabled", "tag", "title", "state", "transparent"}) ||
-            !read(spec, "title", path, title) || !read(spec, "state", path, state) ||
-            !read(spec, "transparent", path, transparent))
+        if (!checkKeys(node, path, {"action", "enabled", "tag", "title", "state", "transparent"}) ||
+            !read(node, "title", path, title) || !read(node, "state", path, state) ||
+            !read(node, "transparent", path, transparent))
           return false;
         button.setTitle(title);
         button.setState(state);
@@ -206,23 +206,23 @@ class LayoutBuilder {
         return true;
       }
       case Kind::popUpButton:
-        return configurePopUp(static_cast<PopUpButton&>(object), spec, path);
+        return configurePopUp(static_cast<PopUpButton&>(object), node, path);
       case Kind::matrix:
-        return configureMatrix(static_cast<Matrix&>(object), spec, path);
+        return configureMatrix(static_cast<Matrix&>(object), node, path);
       case Kind::slider:
-        return configureSlider(static_cast<Slider&>(object), spec, path);
+        return configureSlider(static_cast<Slider&>(object), node, path);
     }
     return false;
   }
 
-  bool configurePopUp(PopUpButton& popUp, const Json& spec, const std::string& path) {
-    if (!checkKeys(spec, path, {"action", "enabled", "tag", "items", "selected"})) return false;
-    if (spec.contains("items")) {
-      if (!spec["items"].is_array()) {
+  bool configurePopUp(PopUpButton& popUp, const Json& node, const std::string& path) {
+    if (!checkKeys(node, path, {"action", "enabled", "tag", "items", "selected"})) return false;
+    if (node.contains("items")) {
+      if (!node["items"].is_array()) {
         error_ = path + ": \"items\" must be an array of titles";
         return false;
       }
-      for (const auto& item : spec["items"]) {
+      for (const auto& item : node["items"]) {
         if (!item.is_string()) {
           error_ = path + ": \"items\" must be an array of titles";
           return false;
@@ -231,7 +231,7 @@ class LayoutBuilder {
       }
     }
     int selected = popUp.indexOfSelectedItem();
-    if (!read(spec, "selected", path, selected)) return false;
+    if (!read(node, "selected", path, selected)) return false;
     if (selected < -1 || selected >= popUp.numberOfItems()) {
       error_ = path + ": \"selected\" is not an item index";
       return false;
@@ -240,20 +240,20 @@ class LayoutBuilder {
     return true;
   }
 
-  bool configureMatrix(Matrix& matrix, const Json& spec, const std::string& path) {
-    if (!checkKeys(spec, path,
+  bool configureMatrix(Matrix& matrix, const Json& node, const std::string& path) {
+    if (!checkKeys(node, path,
                    {"action", "enabled", "tag", "rows", "columns", "cells", "selected", "allowsEmptySelection"}))
       return false;
-    if (!spec.contains("cells") || !spec["cells"].is_array()) {
+    if (!node.contains("cells") || !node["cells"].is_array()) {
       error_ = path + ": a matrix needs \"cells\", an array";
       return false;
     }
-    const auto& cells = spec["cells"];
+    const auto& cells = node["cells"];
     const int count = static_cast<int>(cells.size());
     int rows = count, columns = 1;
     bool allowsEmpty = false;
-    if (!read(spec, "rows", path, rows) || !read(spec, "columns", path, columns) ||
-        !read(spec, "allowsEmptySelection", path, allowsEmpty))
+    if (!read(node, "rows", path, rows) || !read(node, "columns", path, columns) ||
+        !read(node, "allowsEmptySelection", path, allowsEmpty))
       return false;
     if (rows < 0 || columns < 0 || static_cast<long long>(rows) * columns != count) {
       error_ = path + ": rows x columns must equal the number of cells";
@@ -288,7 +288,7 @@ class LayoutBuilder {
     }
     // A radio matrix without empty selection always has a selected cell.
     int selected = allowsEmpty || count == 0 ? -1 : 0;
-    if (!read(spec, "selected", path, selected)) return false;
+    if (!read(node, "selected", path, selected)) return false;
     if (selected < -1 || selected >= count || (selected == -1 && !allowsEmpty && count > 0)) {
       error_ = path + ": \"selected\" is not a cell index";
       return false;
@@ -297,21 +297,21 @@ class LayoutBuilder {
     return true;
   }
 
-  bool configureSlider(Slider& slider, const Json& spec, const std::string& path) {
-    if (!checkKeys(spec, path, {"action", "enabled", "tag", "min", "max", "ticks", "tickValuesOnly", "value"}))
+  bool configureSlider(Slider& slider, const Json& node, const std::string& path) {
+    if (!checkKeys(node, path, {"action", "enabled", "tag", "min", "max", "ticks", "tickValuesOnly", "value"}))
       return false;
     double minValue = 0, maxValue = 1;
     int ticks = 0;
     bool tickValuesOnly = false;
-    if (!read(spec, "min", path, minValue) || !read(spec, "max", path, maxValue) ||
-        !read(spec, "ticks", path, ticks) || !read(spec, "tickValuesOnly", path, tickValuesOnly))
+    if (!read(node, "min", path, minValue) || !read(node, "max", path, maxValue) ||
+        !read(node, "ticks", path, ticks) || !read(node, "tickValuesOnly", path, tickValuesOnly))
       return false;
     if (maxValue < minValue || ticks < 0) {
       error_ = path + ": needs min <= max and ticks >= 0";
       return false;
     }
     double value = minValue;
-    if (!read(spec, "value", path, value)) return false;
+    if (!read(node, "value", path, value)) return false;
     slider.setRange(minValue, maxValue);
     slider.setNumberOfTickMarks(ticks);
     slider.setAllowsTickMarkValuesOnly(tickValuesOnly);
