@@ -103,7 +103,8 @@ Run runPiped(const std::string& program, const std::vector<std::string>& argv,
   ::wait4(pid, &status, 0, &usage);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.peakRssKiB = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // The whole job must have come through, not just a clean exit.
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.bytesOut >= inputBytes;
   return run;
 }
 
