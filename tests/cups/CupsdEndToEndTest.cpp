@@ -158,7 +158,7 @@ class CupsdEndToEnd : public ::testing::Test {
   static std::string newQueue() {
     const std::string queue = "qx" + std::to_string(++queues);
     const auto failure = server->addQueue(queue, QX_EXAMPLE_PPD);
-    EXPECT_FALSE(failure.has_value()) << *failure;
+    EXPECT_EQ(failure, std::nullopt) << failure.value_or("");
     return queue;
   }
 
