@@ -209,8 +209,11 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath) {
       return kUnableToOpenInput;
     }
   }
-  std::setvbuf(input, nullptr, _IOFBF, kStreamBufferSize);
-  std::setvbuf(stdout, nullptr, _IOFBF, kStreamBufferSize);
+  // Static: standard output is flushed again at exit, after this function has returned.
+  static char inputBuffer[kStreamBufferSize];
+  static char outputBuffer[kStreamBufferSize];
+  std::setvbuf(input, inputBuffer, _IOFBF, sizeof inputBuffer);
+  std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
   const std::string loginUser = argv[2];
 
