@@ -1,0 +1,302 @@
+#include "Interpreter.h"
+
+#include <strings.h>
+
+#include <charconv>
+#include <vector>
+
+#include "Report.h"
+#include "Session.h"
+#include "SurfaceText.h"
+#include "controls/Controls.h"
+
+namespace printdialog {
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool startsIgnoringCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && strncasecmp(text.data(), start.data(), start.size()) == 0;
+}
+
+void collectNamed(ui::View& view, std::vector<ui::View*>& out) {
+  for (const auto& child : view.subviews()) {
+    if (!child->name().empty()) out.push_back(child.get());
+    collectNamed(*child, out);
+  }
+}
+
+std::string nameList(const std::vector<ui::View*>& views) {
+  std::string list;
+  for (const ui::View* view : views) list += (list.empty() ? "" : ", ") + view->name();
+  return list;
+}
+
+// Among the candidates, the one `name` names: exactly, else ignoring case,
+// else the only one whose name starts with it. Null, with why, otherwise.
+ui::View* pickByName(const std::vector<ui::View*>& candidates, std::string_view name,
+                     std::string* why) {
+  for (ui::View* view : candidates)
+    if (view->name() == name) return view;
+  for (ui::View* view : candidates)
+    if (sameIgnoringCase(view->name(), name)) return view;
+  std::vector<ui::View*> starting;
+  for (ui::View* view : candidates)
+    if (startsIgnoringCase(view->name(), name)) starting.push_back(view);
+  if (starting.size() == 1) return starting.front();
+  *why = starting.empty() ? "no control \"" + std::string(name) + "\""
+                          : "\"" + std::string(name) + "\" could be " + nameList(starting);
+  return nullptr;
+}
+
+std::optional<int> integer(std::string_view text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> decimal(std::string_view text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value != value) return std::nullopt;
+  return value;
+}
+
+// A button that opens a window says so with an ellipsis.
+std::optional<std::string_view> windowTitleOf(const ui::View& view) {
+  if (view.kind() != ui::Kind::button) return std::nullopt;
+  std::string_view title = static_cast<const ui::Button&>(view).title();
+  for (std::string_view ellipsis : {std::string_view("..."), std::string_view("\u2026")})
+    if (title.size() > ellipsis.size() && title.ends_with(ellipsis))
+      return title.substr(0, title.size() - ellipsis.size());
+  return std::nullopt;
+}
+
+}  // namespace
+
+Interpreter::Interpreter(Session& session, Console& console, std::istream& in,
+                         std::string sourceName, Style style)
+    : session_(session), console_(console), in_(in), sourceName_(std::move(sourceName)),
+      style_(style) {}
+
+Interpreter::~Interpreter() {
+  if (ui::Application::shared().eventSource() == this)
+    ui::Application::shared().setEventSource(nullptr);
+}
+
+bool Interpreter::run() {
+  ui::Application& app = ui::Application::shared();
+  app.setEventSource(this);
+  app.clearRefusals();
+  while (std::optional<ui::Event> event = nextEvent()) app.dispatch(*event);
+  tellWhatHappened();
+  session_.leave();
+  console_.say(optionsLine(session_.declaredChoices()));
+  console_.flush();
+  app.setEventSource(nullptr);
+  return !failed_;
+}
+
+ui::Event Interpreter::abortWindow() {
+  return ui::Event::run([] { ui::Application::shared().abortModal(); });
+}
+
+std::optional<ui::Event> Interpreter::nextEvent() {
+  tellWhatHappened();
+  const bool inWindow = ui::Application::shared().modalWindow() != nullptr;
+  if (quitting_) return inWindow ? std::optional(abortWindow()) : std::nullopt;
+  std::string line;
+  while (true) {
+    if (style_ == Style::terminal) {
+      const ui::Window* window = ui::Application::shared().modalWindow();
+      console_.write((window ? window->title() : session_.panelName()) + "> ");
+      console_.flush();
+    }
+    if (!std::getline(in_, line)) {
+      if (style_ == Style::terminal) console_.say("");
+      quitting_ = true;
+      return inWindow ? std::optional(abortWindow()) : std::nullopt;
+    }
+    ++lineNumber_;
+    const ParsedCommand parsed = parseCommand(line);
+    if (!parsed.command && parsed.error.empty()) continue;
+    if (style_ == Style::script) console_.say("> " + line);
+    if (!parsed.command) {
+      fail(parsed.error);
+      continue;
+    }
+    std::optional<ui::Event> event = execute(*parsed.command);
+    if (quitting_) return inWindow ? std::optional(abortWindow()) : std::nullopt;
+    if (event) return event;
+    tellWhatHappened();
+  }
+}
+
+std::optional<ui::Event> Interpreter::execute(const Command& command) {
+  ui::View* surface = session_.surface();
+  const bool inWindow = ui::Application::shared().modalWindow() != nullptr;
+  switch (command.verb) {
+    case Command::Verb::show:
+      console_.write(surfaceText(*surface, session_.surfaceHeading()));
+      return std::nullopt;
+    case Command::Verb::click:
+    case Command::Verb::pick:
+    case Command::Verb::cell:
+    case Command::Verb::slide:
+      return controlEvent(command, *surface);
+    case Command::Verb::open:
+      return openWindow(command);
+    case Command::Verb::ok:
+      return pressButtonTitled("OK");
+    case Command::Verb::cancel:
+      return pressButtonTitled("Cancel");
+    case Command::Verb::defaults:
+      return pressButtonTitled("Default");
+    case Command::Verb::summary:
+      console_.write(session_.summary());
+      return std::nullopt;
+    case Command::Verb::options:
+      console_.say(optionsLine(session_.declaredChoices()));
+      return std::nullopt;
+    case Command::Verb::set:
+      if (inWindow)
+        fail("the window " + session_.surfaceHeading() +
+             " is open: the dialog's other panes take no input until ok or cancel closes it");
+      else
+        session_.changeElsewhere(command.target, command.argument);
+      return std::nullopt;
+    case Command::Verb::help:
+      if (session_.showsHelp())
+        console_.write(commandHelp());
+      else
+        console_.say("the panel shows its own help");
+      return std::nullopt;
+    case Command::Verb::quit:
+      quitting_ = true;
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<ui::Event> Interpreter::controlEvent(const Command& command, ui::View& surface) {
+  std::vector<ui::View*> named;
+  collectNamed(surface, named);
+  std::string why;
+  ui::View* view = pickByName(named, command.target, &why);
+  if (!view) {
+    fail(why + " in " + session_.surfaceHeading() + " (show lists them)");
+    return std::nullopt;
+  }
+  const std::string& name = view->name();
+  const auto wrongKind = [&](std::string_view wanted) {
+    fail(name + " is a " + std::string(ui::kindName(view->kind())) + ", not a " + std::string(wanted));
+    return std::nullopt;
+  };
+  switch (command.verb) {
+    case Command::Verb::click:
+      return ui::Event::click(name);
+    case Command::Verb::pick: {
+      auto* popUp = dynamic_cast<ui::PopUpButton*>(view);
+      if (!popUp) return wrongKind("popup");
+      if (const std::optional<int> index = integer(command.argument))
+        return ui::Event::pickItem(name, *index);
+      const auto& items = popUp->menu().items();
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (sameIgnoringCase(items[i].title, command.argument) ||
+            items[i].representedObject == command.argument)
+          return ui::Event::pickItem(name, static_cast<int>(i));
+      fail(name + " has no item \"" + command.argument + "\"");
+      return std::nullopt;
+    }
+    case Command::Verb::cell: {
+      auto* matrix = dynamic_cast<ui::Matrix*>(view);
+      if (!matrix) return wrongKind("matrix");
+      if (const std::optional<int> index = integer(command.argument))
+        return ui::Event::clickCell(name, *index);
+      const std::vector<ui::ButtonCell*> cells = matrix->cells();
+      for (std::size_t i = 0; i < cells.size(); ++i)
+        if (sameIgnoringCase(cells[i]->title(), command.argument))
+          return ui::Event::clickCell(name, static_cast<int>(i));
+      fail(name + " has no cell \"" + command.argument + "\"");
+      return std::nullopt;
+    }
+    case Command::Verb::slide: {
+      if (view->kind() != ui::Kind::slider) return wrongKind("slider");
+      const std::optional<double> value = decimal(command.argument);
+      if (!value) {
+        fail("slide " + name + ": \"" + command.argument + "\" is not a number");
+        return std::nullopt;
+      }
+      return ui::Event::slide(name, *value);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<ui::Event> Interpreter::openWindow(const Command& command) {
+  if (ui::Application::shared().modalWindow()) {
+    fail("the window " + session_.surfaceHeading() + " is open: ok or cancel closes it first");
+    return std::nullopt;
+  }
+  std::vector<ui::View*> named;
+  collectNamed(*session_.surface(), named);
+  std::vector<ui::View*> openers;
+  for (ui::View* view : named)
+    if (windowTitleOf(*view)) openers.push_back(view);
+  std::vector<ui::View*> byTitle;
+  for (ui::View* view : openers)
+    if (startsIgnoringCase(*windowTitleOf(*view), command.target)) byTitle.push_back(view);
+  if (byTitle.size() == 1) return ui::Event::click(byTitle.front()->name());
+  std::string why;
+  if (ui::View* view = pickByName(openers, command.target, &why))
+    return ui::Event::click(view->name());
+  std::string titles;
+  for (const ui::View* view : openers)
+    titles += (titles.empty() ? "" : ", ") + std::string(*windowTitleOf(*view));
+  fail("no single window \"" + command.target + "\" to open; the panel opens " + titles);
+  return std::nullopt;
+}
+
+std::optional<ui::Event> Interpreter::pressButtonTitled(std::string_view title) {
+  std::vector<ui::View*> named;
+  collectNamed(*session_.surface(), named);
+  for (ui::View* view : named)
+    if (view->kind() == ui::Kind::button &&
+        sameIgnoringCase(static_cast<ui::Button*>(view)->title(), title))
+      return ui::Event::click(view->name());
+  fail("no " + std::string(title) + " button in " + session_.surfaceHeading() +
+       (ui::Application::shared().modalWindow() ? "" : " (no window is open)"));
+  return std::nullopt;
+}
+
+void Interpreter::tellWhatHappened() {
+  ui::Application& app = ui::Application::shared();
+  for (const std::string& refusal : app.refusals()) console_.say("  refused input: " + refusal);
+  app.clearRefusals();
+  // Windows open and close one modal level at a time between two reads.
+  const auto depth = static_cast<std::size_t>(app.modalDepth());
+  while (knownWindows_.size() > depth ||
+         (!knownWindows_.empty() && knownWindows_.size() == depth &&
+          knownWindows_.back() != app.modalWindow())) {
+    console_.say("  [closed window " + knownWindows_.back()->title() + "]");
+    knownWindows_.pop_back();
+  }
+  if (knownWindows_.size() < depth) {
+    knownWindows_.push_back(app.modalWindow());
+    console_.say("  [opened window " + knownWindows_.back()->title() + "]");
+  }
+}
+
+void Interpreter::fail(const std::string& message) {
+  failed_ = true;
+  if (sourceName_.empty())
+    console_.error(message);
+  else
+    console_.error(sourceName_ + ":" + std::to_string(lineNumber_) + ": " + message);
+}
+
+}  // namespace printdialog

@@ -1,0 +1,68 @@
+#pragma once
+// Runs the dialog from lines of commands (Command.h): the host's own
+// commands run here, user input goes to the application object as events.
+// The interpreter is also the application's event source, so a window the
+// panel runs modally takes its clicks from the same lines; at the end of the
+// input, or on quit, an open window's run is aborted (nothing committed) and
+// the dialog is left.
+//
+// A script is echoed ("> " and the line) so that its output reads as a
+// session; at a terminal a prompt names the panel or the open window
+// instead. Refused input, windows opening and closing, and what the host
+// marked are told as they happen.
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "Console.h"
+#include "controls/Event.h"
+
+namespace ui {
+class View;
+class Window;
+}  // namespace ui
+
+namespace printdialog {
+
+class Session;
+
+class Interpreter : public ui::EventSource {
+ public:
+  enum class Style { script, terminal };
+  // `sourceName` places errors: "demo.script:4: ..."; empty at a terminal.
+  Interpreter(Session& session, Console& console, std::istream& in, std::string sourceName,
+              Style style);
+  ~Interpreter() override;
+
+  // Runs until quit or the end of the input, leaves the panel and prints the
+  // options line. False when some line was not a command the host could carry
+  // out (each is reported; the others still run).
+  bool run();
+
+  std::optional<ui::Event> nextEvent() override;
+
+ private:
+  std::optional<ui::Event> execute(const Command& command);
+  // The event that ends the innermost modal run without committing it.
+  static ui::Event abortWindow();
+  std::optional<ui::Event> controlEvent(const Command& command, ui::View& surface);
+  std::optional<ui::Event> openWindow(const Command& command);
+  std::optional<ui::Event> pressButtonTitled(std::string_view title);
+  void tellWhatHappened();
+  void fail(const std::string& message);
+
+  Session& session_;
+  Console& console_;
+  std::istream& in_;
+  std::string sourceName_;
+  Style style_;
+  int lineNumber_ = 0;
+  bool quitting_ = false;
+  bool failed_ = false;
+  // The windows told as open, outermost first.
+  std::vector<ui::Window*> knownWindows_;
+};
+
+}  // namespace printdialog

@@ -1,0 +1,183 @@
+#include "PrintSettings.h"
+
+#include <cups/cups.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace printdialog {
+namespace {
+
+struct Options {
+  int count = 0;
+  cups_option_t* list = nullptr;
+  Options() = default;
+  Options(const Options&) = delete;
+  Options& operator=(const Options&) = delete;
+  ~Options() { cupsFreeOptions(count, list); }
+};
+
+}  // namespace
+
+std::string describe(const std::vector<MarkedChoice>& choices) {
+  std::string text;
+  for (const MarkedChoice& marked : choices) {
+    if (!text.empty()) text += ", ";
+    text += marked.option + "=" + marked.choice;
+  }
+  return text;
+}
+
+std::unique_ptr<PrintSettings> PrintSettings::open(const std::filesystem::path& file,
+                                                   std::string* error) {
+  ppd_file_t* ppd = ppdOpenFile(file.c_str());
+  if (!ppd) {
+    const int openErrno = errno;
+    int line = 0;
+    const ppd_status_t status = ppdLastError(&line);
+    std::string why = "cannot open PPD " + file.string() + ": " + ppdErrorString(status);
+    if (status == PPD_FILE_OPEN_ERROR && openErrno != 0) why += std::string(" (") + std::strerror(openErrno) + ")";
+    if (line > 0) why += " on line " + std::to_string(line);
+    if (error) *error = std::move(why);
+    return nullptr;
+  }
+  ppdMarkDefaults(ppd);
+  return std::unique_ptr<PrintSettings>(new PrintSettings(ppd));
+}
+
+PrintSettings::~PrintSettings() { ppdClose(ppd_); }
+
+std::string PrintSettings::printerName() const {
+  if (ppd_->modelname && *ppd_->modelname) return ppd_->modelname;
+  if (ppd_->nickname && *ppd_->nickname) return ppd_->nickname;
+  return "this printer";
+}
+
+std::vector<std::string> PrintSettings::markJobOptions(const std::vector<std::string>& options) {
+  Options parsed;
+  for (const std::string& text : options)
+    parsed.count = cupsParseOptions(text.c_str(), parsed.count, &parsed.list);
+  std::vector<std::string> warnings;
+  for (int i = 0; i < parsed.count; ++i) {
+    const cups_option_t& given = parsed.list[i];
+    ppd_option_t* option = ppdFindOption(ppd_, given.name);
+    if (option && !ppdFindChoice(option, given.value))
+      warnings.push_back(std::string("-o ") + given.name + "=" + given.value + ": option " +
+                         option->keyword + " has no choice \"" + given.value + "\"; not marked");
+  }
+  cupsMarkOptions(ppd_, parsed.count, parsed.list);
+  if (ppdConflicts(ppd_) > 0)
+    warnings.push_back("the marked options conflict: " + describe(conflicts()));
+  return warnings;
+}
+
+std::optional<std::string> PrintSettings::markedChoice(std::string_view option) const {
+  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd_, std::string(option).c_str());
+  if (!marked) return std::nullopt;
+  return std::string(marked->choice);
+}
+
+ChangeOutcome PrintSettings::offer(std::string_view optionName, std::string_view choiceName) {
+  ChangeOutcome outcome;
+  ppd_option_t* option = ppdFindOption(ppd_, std::string(optionName).c_str());
+  if (!option) {
+    outcome.reason = "the PPD has no option " + std::string(optionName);
+    return outcome;
+  }
+  const ppd_choice_t* choice = ppdFindChoice(option, std::string(choiceName).c_str());
+  if (!choice) {
+    outcome.reason = std::string("option ") + option->keyword + " has no choice \"" +
+                     std::string(choiceName) + "\"";
+    return outcome;
+  }
+  const std::vector<MarkedChoice> before = allMarked();
+  const std::optional<std::string> previous = markedChoice(option->keyword);
+  ppdMarkOption(ppd_, option->keyword, choice->choice);
+  ppdConflicts(ppd_);
+  if (option->conflicted) {
+    outcome.reason = "conflicts with " + describe(conflictsWith(option->keyword, choice->choice));
+    if (previous) ppdMarkOption(ppd_, option->keyword, previous->c_str());
+    ppdConflicts(ppd_);
+    return outcome;
+  }
+  outcome.accepted = true;
+  outcome.moved = movesSince(before);
+  return outcome;
+}
+
+ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view choiceName) {
+  ChangeOutcome outcome;
+  ppd_option_t* option = ppdFindOption(ppd_, std::string(optionName).c_str());
+  if (!option) {
+    outcome.reason = "the PPD has no option " + std::string(optionName);
+    return outcome;
+  }
+  const ppd_choice_t* choice = ppdFindChoice(option, std::string(choiceName).c_str());
+  if (!choice) {
+    outcome.reason = std::string("option ") + option->keyword + " has no choice \"" +
+                     std::string(choiceName) + "\"";
+    return outcome;
+  }
+  Options changes;
+  if (!cupsResolveConflicts(ppd_, option->keyword, choice->choice, &changes.count,
+                            &changes.list)) {
+    outcome.reason = "conflicts with " + describe(conflictsWith(option->keyword, choice->choice)) +
+                     ", which cannot be resolved";
+    return outcome;
+  }
+  const std::vector<MarkedChoice> before = allMarked();
+  for (int i = 0; i < changes.count; ++i)
+    ppdMarkOption(ppd_, changes.list[i].name, changes.list[i].value);
+  ppdConflicts(ppd_);
+  outcome.accepted = true;
+  outcome.moved = movesSince(before);
+  return outcome;
+}
+
+std::vector<MarkedChoice> PrintSettings::conflicts() const {
+  ppdConflicts(ppd_);
+  std::vector<MarkedChoice> found;
+  for (const MarkedChoice& marked : allMarked()) {
+    const ppd_option_t* option = ppdFindOption(ppd_, marked.option.c_str());
+    if (option && option->conflicted) found.push_back(marked);
+  }
+  return found;
+}
+
+std::vector<MarkedChoice> PrintSettings::allMarked() const {
+  std::vector<MarkedChoice> marked;
+  const auto walk = [&](const auto& self, const ppd_group_t* groups, int count) -> void {
+    for (const ppd_group_t* group = groups; group < groups + count; ++group) {
+      for (int o = 0; o < group->num_options; ++o) {
+        const char* keyword = group->options[o].keyword;
+        const ppd_choice_t* choice = ppdFindMarkedChoice(ppd_, keyword);
+        marked.push_back({keyword, choice ? choice->choice : ""});
+      }
+      self(self, group->subgroups, group->num_subgroups);
+    }
+  };
+  walk(walk, ppd_->groups, ppd_->num_groups);
+  return marked;
+}
+
+std::vector<ChoiceMove> PrintSettings::movesSince(const std::vector<MarkedChoice>& before) const {
+  std::vector<ChoiceMove> moves;
+  for (const MarkedChoice& was : before) {
+    std::string now = markedChoice(was.option).value_or("");
+    if (now != was.choice) moves.push_back({was.option, was.choice, std::move(now)});
+  }
+  return moves;
+}
+
+std::vector<MarkedChoice> PrintSettings::conflictsWith(const char* option,
+                                                       const char* choice) const {
+  Options found;
+  found.count = cupsGetConflicts(ppd_, option, choice, &found.list);
+  std::vector<MarkedChoice> list;
+  for (int i = 0; i < found.count; ++i)
+    if (std::strcmp(found.list[i].name, option) != 0)
+      list.push_back({found.list[i].name, found.list[i].value});
+  return list;
+}
+
+}  // namespace printdialog

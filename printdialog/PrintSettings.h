@@ -1,0 +1,93 @@
+#pragma once
+// The print settings of one dialog: the printer's PPD opened with libcups,
+// with the current choice of every option marked in it. This is the handle
+// the panel gets from the callback object. Two kinds of change reach it: a
+// change the panel offers, which is refused when it conflicts with the PPD's
+// constraints, and a change made elsewhere in the dialog, which is kept and
+// has its conflicts resolved by moving other options.
+#include <cups/ppd.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace printdialog {
+
+struct MarkedChoice {
+  std::string option;
+  std::string choice;
+  bool operator==(const MarkedChoice&) const = default;
+};
+
+// An option whose marked choice moved; `from` is empty when none was marked.
+struct ChoiceMove {
+  std::string option;
+  std::string from;
+  std::string to;
+  bool operator==(const ChoiceMove&) const = default;
+};
+
+struct ChangeOutcome {
+  bool accepted = false;
+  // Why the change was refused, for a person: "conflicts with QXControl=Graph".
+  std::string reason;
+  // Every option whose marked choice changed, the changed option included,
+  // in PPD order; empty when refused or when nothing moved.
+  std::vector<ChoiceMove> moved;
+};
+
+// "QXControl=Graph, QXOutputMode=True"
+std::string describe(const std::vector<MarkedChoice>& choices);
+
+class PrintSettings {
+ public:
+  // Opens the PPD and marks its defaults. On failure returns null and says
+  // why in *error: the file, libcups's message and the line it stopped at.
+  static std::unique_ptr<PrintSettings> open(const std::filesystem::path& file,
+                                             std::string* error);
+  ~PrintSettings();
+  PrintSettings(const PrintSettings&) = delete;
+  PrintSettings& operator=(const PrintSettings&) = delete;
+
+  // Owned here for the life of the dialog; the panel only borrows it.
+  ppd_file_t* ppd() const { return ppd_; }
+  // The PPD's model name, else its nickname.
+  std::string printerName() const;
+
+  // Marks job options given as lp takes them ("name=value ..."), in order,
+  // the way cupsMarkOptions marks a job's options. Returns warnings for a
+  // person: a PPD option given a choice it lacks (not marked), and the
+  // conflicts among the marked choices afterwards (kept, as a job keeps them).
+  std::vector<std::string> markJobOptions(const std::vector<std::string>& options);
+
+  // The keyword of the option's marked choice.
+  std::optional<std::string> markedChoice(std::string_view option) const;
+
+  // A change the panel offers: marks the choice, and when the option then
+  // takes part in a conflict (ppdConflicts), puts the old choice back and
+  // refuses. Unknown options and choices are refused.
+  ChangeOutcome offer(std::string_view option, std::string_view choice);
+
+  // A change made elsewhere in the dialog (another pane, a preset): marks the
+  // choice and resolves the conflicts it causes with cupsResolveConflicts,
+  // which moves the other options of each broken constraint to their
+  // defaults. Refused, with nothing marked, when unknown or unresolvable.
+  ChangeOutcome apply(std::string_view option, std::string_view choice);
+
+  // The marked choices that take part in a conflict now, in PPD order.
+  std::vector<MarkedChoice> conflicts() const;
+
+ private:
+  explicit PrintSettings(ppd_file_t* ppd) : ppd_(ppd) {}
+  std::vector<MarkedChoice> allMarked() const;
+  std::vector<ChoiceMove> movesSince(const std::vector<MarkedChoice>& before) const;
+  // The marked choices that would conflict with option=choice.
+  std::vector<MarkedChoice> conflictsWith(const char* option, const char* choice) const;
+
+  ppd_file_t* ppd_;
+};
+
+}  // namespace printdialog

@@ -1,0 +1,36 @@
+#include "Report.h"
+
+namespace printdialog {
+
+std::string summaryText(std::string_view panelName,
+                        const std::optional<printext::SummaryInfo>& summary) {
+  std::string text(panelName);
+  if (!summary) return text + ": no summary\n";
+  text += '\n';
+  for (const auto& [label, value] : summary->entries()) text += "  " + label + ": " + value + '\n';
+  return text;
+}
+
+std::string optionsLine(const std::vector<MarkedChoice>& choices) {
+  std::string line;
+  for (const MarkedChoice& marked : choices) {
+    if (!line.empty()) line += ' ';
+    line += "-o " + shellWord(marked.option + "=" + marked.choice);
+  }
+  return line;
+}
+
+std::string shellWord(std::string_view text) {
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("%+,-./:=@_").find(c) != std::string_view::npos;
+  };
+  bool needsQuotes = text.empty();
+  for (char c : text) needsQuotes = needsQuotes || !plain(c);
+  if (!needsQuotes) return std::string(text);
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+}  // namespace printdialog

@@ -1,0 +1,26 @@
+#pragma once
+// The texts a person takes away: the panel's summary and the options line
+// for lp.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PrintSettings.h"
+#include "printext/SummaryInfo.h"
+
+namespace printdialog {
+
+// The panel name, then "  label: value" per entry in the panel's order.
+std::string summaryText(std::string_view panelName,
+                        const std::optional<printext::SummaryInfo>& summary);
+
+// "-o name=value -o ..." with each argument quoted for a POSIX shell where it
+// needs it, so that it can be pasted after lp.
+std::string optionsLine(const std::vector<MarkedChoice>& choices);
+
+// The text as one shell word: as it is when it holds only characters no
+// shell treats specially, else in single quotes.
+std::string shellWord(std::string_view text);
+
+}  // namespace printdialog

@@ -1,0 +1,133 @@
+#include "Session.h"
+
+#include <strings.h>
+
+#include <algorithm>
+
+#include "HostCallback.h"
+#include "PanelRequirements.h"
+#include "Report.h"
+#include "bundle/Bundle.h"
+#include "controls/Controls.h"
+
+namespace printdialog {
+
+std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& console,
+                                       std::string* error) {
+  std::unique_ptr<Session> session(new Session(console));
+  const auto fail = [&](std::string why) -> std::unique_ptr<Session> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  std::string why;
+  session->settings_ = PrintSettings::open(setup.ppd, &why);
+  if (!session->settings_) return fail(why);
+  PrintSettings& settings = *session->settings_;
+  for (const std::string& warning : settings.markJobOptions(setup.jobOptions)) console.warn(warning);
+  session->printerName_ = settings.printerName();
+
+  printext::PluginLoadResult loaded = printext::loadPlugin(setup.plugin);
+  if (!loaded.plugin) return fail("cannot load the colour panel: " + loaded.error);
+  session->plugin_ = std::move(loaded.plugin);
+  if (setup.language) session->plugin_->bundle().setPreferredLanguages({*setup.language});
+
+  session->negotiates_ = setup.negotiate;
+  if (setup.negotiate)
+    session->callback_ = std::make_shared<NegotiatingHostCallback>(
+        settings, [&console](const std::string& line) { console.say("  " + line); });
+  else
+    session->callback_ = std::make_shared<HostCallback>(settings);
+
+  std::optional<printext::PanelList> panels = session->plugin_->factory().PDEPanelsForType(
+      printext::kPrinterModuleTypeID, session->callback_);
+  if (!panels || panels->empty()) {
+    const std::vector<std::string> missing = missingPanelOptions(settings.ppd());
+    std::string list;
+    for (const std::string& option : missing) list += (list.empty() ? "" : ", ") + option;
+    return fail("the colour panel declines PPD " + setup.ppd.string() +
+                (missing.empty() ? std::string(" and gives no reason")
+                                 : ": it lacks the required option" +
+                                       std::string(missing.size() > 1 ? "s " : " ") + list));
+  }
+  session->panels_ = std::move(*panels);
+
+  printext::PDEPanel& panel = *session->panels_.front();
+  session->panelName_ = panel.panelName();
+  session->declared_ = panel.supportedPPDOptionKeys();
+  ui::View* view = panel.panelView();
+  if (!view) return fail("the colour panel has no view (its layout did not load)");
+  std::string restoreError;
+  if (!panel.restoreValuesAndReturnError(&restoreError))
+    console.warn("the panel could not restore its values: " + restoreError);
+  panel.willShow();
+  ui::Application::shared().setMainView(view);
+  return session;
+}
+
+Session::~Session() {
+  if (!panels_.empty() && ui::Application::shared().mainView() == panels_.front()->panelView())
+    ui::Application::shared().setMainView(nullptr);
+}
+
+ui::View* Session::surface() const {
+  if (ui::Window* window = ui::Application::shared().modalWindow()) return window;
+  return panels_.front()->panelView();
+}
+
+std::string Session::surfaceHeading() const {
+  if (ui::Window* window = ui::Application::shared().modalWindow())
+    return window->title() + " (window)";
+  return panelName_;
+}
+
+std::string Session::summary() { return summaryText(panelName_, panels_.front()->summaryInfo()); }
+
+bool Session::showsHelp() { return panels_.front()->shouldShowHelp(); }
+
+std::vector<MarkedChoice> Session::declaredChoices() const {
+  std::vector<MarkedChoice> choices;
+  for (const std::string& option : declared_)
+    if (std::optional<std::string> marked = settings_->markedChoice(option))
+      choices.push_back({option, *marked});
+  return choices;
+}
+
+bool Session::changeElsewhere(std::string_view option, std::string_view choice) {
+  if (!leavePanel()) return false;
+  printext::PDEPanel& panel = *panels_.front();
+  const ChangeOutcome outcome = settings_->apply(option, choice);
+  if (!outcome.accepted)
+    console_.say("  refused " + std::string(option) + "=" + std::string(choice) + ": " +
+                 outcome.reason);
+  for (const ChoiceMove& move : outcome.moved) {
+    console_.say("  marked " + describeMove(move));
+    // Keywords are matched as libcups matches them, ignoring case; the
+    // panel is told in its own spelling.
+    const auto declared = std::ranges::find_if(declared_, [&](const std::string& key) {
+      return strcasecmp(key.c_str(), move.option.c_str()) == 0;
+    });
+    if (declared == declared_.end()) continue;
+    panel.PPDOptionKeyValueDidChange(*declared, move.to);
+    console_.say("  told the panel " + *declared + "=" + move.to);
+  }
+  panel.willShow();
+  return outcome.accepted;
+}
+
+bool Session::leavePanel() {
+  printext::PDEPanel& panel = *panels_.front();
+  std::string error;
+  if (!panel.saveValuesAndReturnError(&error)) {
+    console_.say("  the panel keeps the dialog on it: " + (error.empty() ? "no reason" : error));
+    return false;
+  }
+  if (!panel.shouldHide()) {
+    console_.say("  the panel does not let the dialog leave it");
+    return false;
+  }
+  return true;
+}
+
+void Session::leave() { leavePanel(); }
+
+}  // namespace printdialog

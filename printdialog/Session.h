@@ -1,0 +1,93 @@
+#pragma once
+// One print dialog with the colour panel in it, run the way the printing
+// system runs a panel: the print settings are opened and marked, the plug-in
+// is loaded and its factory asked for panels of the printer-module type,
+// then panelName, supportedPPDOptionKeys, panelView,
+// restoreValuesAndReturnError and willShow; user events; summaryInfo when
+// the summary is asked for; saveValuesAndReturnError and shouldHide when the
+// user leaves the panel; destruction last, before the PPD is closed.
+//
+// "Elsewhere" in this dialog is its other panes: `changeElsewhere` stands for
+// the user leaving the colour pane, changing an option in another pane (or
+// picking a preset), and coming back. The option is marked and its conflicts
+// resolved; every option the panel declared whose marked choice moved is
+// reported to the panel with PPDOptionKeyValueDidChange, and the panel is
+// shown again (willShow), which refreshes its controls.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Console.h"
+#include "PrintSettings.h"
+#include "printext/PluginLoader.h"
+
+namespace ui {
+class View;
+}
+
+namespace printdialog {
+
+struct SessionSetup {
+  std::filesystem::path ppd;
+  std::filesystem::path plugin;
+  std::vector<std::string> jobOptions;
+  std::optional<std::string> language;
+  bool negotiate = true;
+};
+
+class Session {
+ public:
+  // Runs the dialog up to the panel's willShow and makes the panel's view
+  // the application's main view. Null on failure, with the reason in *error
+  // (a PPD libcups cannot open, a bundle that cannot be loaded, a PPD the
+  // panel declines and which of its required options is missing). Warnings
+  // about the job options go to the console.
+  static std::unique_ptr<Session> open(const SessionSetup& setup, Console& console,
+                                       std::string* error);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const std::string& panelName() const { return panelName_; }
+  const std::string& printerName() const { return printerName_; }
+  // The options the panel declared, in its order.
+  const std::vector<std::string>& declaredOptions() const { return declared_; }
+  bool negotiates() const { return negotiates_; }
+
+  // What the user sees now: the window of the running modal run, else the
+  // panel's view.
+  ui::View* surface() const;
+  std::string surfaceHeading() const;
+
+  std::string summary();
+  bool showsHelp();
+  // The marked choices of the declared options the PPD has.
+  std::vector<MarkedChoice> declaredChoices() const;
+
+  // A change made in another pane of the dialog (see above). Tells the
+  // console what moved and what the panel was told; false when refused.
+  bool changeElsewhere(std::string_view option, std::string_view choice);
+
+  // The user leaves the panel: saveValuesAndReturnError, then shouldHide.
+  void leave();
+
+ private:
+  explicit Session(Console& console) : console_(console) {}
+  // False (with the reason on the console) when the panel keeps the user.
+  bool leavePanel();
+
+  Console& console_;
+  std::unique_ptr<PrintSettings> settings_;
+  std::unique_ptr<printext::LoadedPlugin> plugin_;
+  std::shared_ptr<printext::PDEPluginCallback> callback_;
+  printext::PanelList panels_;
+  std::string panelName_;
+  std::string printerName_;
+  std::vector<std::string> declared_;
+  bool negotiates_ = true;
+};
+
+}  // namespace printdialog
