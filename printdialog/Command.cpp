@@ -119,6 +119,13 @@ ParsedCommand parseCommand(std::string_view line) {
   return parsed;
 }
 
+std::vector<std::string_view> commandWords() {
+  std::vector<std::string_view> words;
+  for (const VerbInfo& info : kVerbs)
+    if (info.word != "?") words.push_back(info.word);
+  return words;
+}
+
 std::string commandHelp() {
   return "Commands (names are as show prints them; a unique start of a name will do):\n"
          "  show                 draw the panel, or the open window\n"

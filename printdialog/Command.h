@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace printdialog {
 
@@ -45,5 +46,8 @@ ParsedCommand parseCommand(std::string_view line);
 
 // The list above, for `help`.
 std::string commandHelp();
+
+// The command words in the order of the list, for completion.
+std::vector<std::string_view> commandWords();
 
 }  // namespace printdialog

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <charconv>
 #include <vector>
 
@@ -77,9 +78,9 @@ std::optional<std::string_view> windowTitleOf(const ui::View& view) {
 
 }  // namespace
 
-Interpreter::Interpreter(Session& session, Console& console, std::istream& in,
+Interpreter::Interpreter(Session& session, Console& console, LineSource& lines,
                          std::string sourceName, Style style)
-    : session_(session), console_(console), in_(in), sourceName_(std::move(sourceName)),
+    : session_(session), console_(console), lines_(lines), sourceName_(std::move(sourceName)),
       style_(style) {}
 
 Interpreter::~Interpreter() {
@@ -101,6 +102,8 @@ bool Interpreter::run() {
 }
 
 ui::Event Interpreter::abortWindow() {
+  console_.say("  [aborting window " + ui::Application::shared().modalWindow()->title() +
+               ": nothing is committed]");
   return ui::Event::run([] { ui::Application::shared().abortModal(); });
 }
 
@@ -108,22 +111,20 @@ std::optional<ui::Event> Interpreter::nextEvent() {
   tellWhatHappened();
   const bool inWindow = ui::Application::shared().modalWindow() != nullptr;
   if (quitting_) return inWindow ? std::optional(abortWindow()) : std::nullopt;
-  std::string line;
   while (true) {
-    if (style_ == Style::terminal) {
-      const ui::Window* window = ui::Application::shared().modalWindow();
-      console_.write((window ? window->title() : session_.panelName()) + "> ");
-      console_.flush();
-    }
-    if (!std::getline(in_, line)) {
+    const ui::Window* window = ui::Application::shared().modalWindow();
+    console_.flush();
+    const std::optional<std::string> line =
+        lines_.readLine((window ? window->title() : session_.panelName()) + "> ");
+    if (!line) {
       if (style_ == Style::terminal) console_.say("");
       quitting_ = true;
       return inWindow ? std::optional(abortWindow()) : std::nullopt;
     }
     ++lineNumber_;
-    const ParsedCommand parsed = parseCommand(line);
+    const ParsedCommand parsed = parseCommand(*line);
     if (!parsed.command && parsed.error.empty()) continue;
-    if (style_ == Style::script) console_.say("> " + line);
+    if (style_ == Style::script) console_.say("> " + *line);
     if (!parsed.command) {
       fail(parsed.error);
       continue;
@@ -163,7 +164,7 @@ std::optional<ui::Event> Interpreter::execute(const Command& command) {
       return std::nullopt;
     case Command::Verb::set:
       if (inWindow)
-        fail("the window " + session_.surfaceHeading() +
+        fail(session_.surfaceName() +
              " is open: the dialog's other panes take no input until ok or cancel closes it");
       else
         session_.changeElsewhere(command.target, command.argument);
@@ -187,7 +188,7 @@ std::optional<ui::Event> Interpreter::controlEvent(const Command& command, ui::V
   std::string why;
   ui::View* view = pickByName(named, command.target, &why);
   if (!view) {
-    fail(why + " in " + session_.surfaceHeading() + " (show lists them)");
+    fail(why + " in " + session_.surfaceName() + " (show lists them)");
     return std::nullopt;
   }
   const std::string& name = view->name();
@@ -239,7 +240,7 @@ std::optional<ui::Event> Interpreter::controlEvent(const Command& command, ui::V
 
 std::optional<ui::Event> Interpreter::openWindow(const Command& command) {
   if (ui::Application::shared().modalWindow()) {
-    fail("the window " + session_.surfaceHeading() + " is open: ok or cancel closes it first");
+    fail(session_.surfaceName() + " is open: ok or cancel closes it first");
     return std::nullopt;
   }
   std::vector<ui::View*> named;
@@ -268,9 +269,25 @@ std::optional<ui::Event> Interpreter::pressButtonTitled(std::string_view title) 
     if (view->kind() == ui::Kind::button &&
         sameIgnoringCase(static_cast<ui::Button*>(view)->title(), title))
       return ui::Event::click(view->name());
-  fail("no " + std::string(title) + " button in " + session_.surfaceHeading() +
+  fail("no " + std::string(title) + " button in " + session_.surfaceName() +
        (ui::Application::shared().modalWindow() ? "" : " (no window is open)"));
   return std::nullopt;
+}
+
+CompletionNames Interpreter::completionNames() const {
+  CompletionNames names;
+  std::vector<ui::View*> named;
+  collectNamed(*session_.surface(), named);
+  for (const ui::View* view : named) names.controls.push_back({view->name(), view->kind()});
+  if (!ui::Application::shared().modalWindow())
+    for (const ui::View* view : named)
+      if (const std::optional<std::string_view> title = windowTitleOf(*view)) {
+        std::string word(title->substr(0, title->find(' ')));
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        names.windows.push_back(std::move(word));
+      }
+  names.options = session_.ppdOptions();
+  return names;
 }
 
 void Interpreter::tellWhatHappened() {

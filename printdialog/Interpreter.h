@@ -10,13 +10,14 @@
 // session; at a terminal a prompt names the panel or the open window
 // instead. Refused input, windows opening and closing, and what the host
 // marked are told as they happen.
-#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Command.h"
+#include "Completion.h"
 #include "Console.h"
+#include "LineSource.h"
 #include "controls/Event.h"
 
 namespace ui {
@@ -32,7 +33,7 @@ class Interpreter : public ui::EventSource {
  public:
   enum class Style { script, terminal };
   // `sourceName` places errors: "demo.script:4: ..."; empty at a terminal.
-  Interpreter(Session& session, Console& console, std::istream& in, std::string sourceName,
+  Interpreter(Session& session, Console& console, LineSource& lines, std::string sourceName,
               Style style);
   ~Interpreter() override;
 
@@ -43,10 +44,13 @@ class Interpreter : public ui::EventSource {
 
   std::optional<ui::Event> nextEvent() override;
 
+  // What Tab may complete on the panel or window shown now.
+  CompletionNames completionNames() const;
+
  private:
   std::optional<ui::Event> execute(const Command& command);
   // The event that ends the innermost modal run without committing it.
-  static ui::Event abortWindow();
+  ui::Event abortWindow();
   std::optional<ui::Event> controlEvent(const Command& command, ui::View& surface);
   std::optional<ui::Event> openWindow(const Command& command);
   std::optional<ui::Event> pressButtonTitled(std::string_view title);
@@ -55,7 +59,7 @@ class Interpreter : public ui::EventSource {
 
   Session& session_;
   Console& console_;
-  std::istream& in_;
+  LineSource& lines_;
   std::string sourceName_;
   Style style_;
   int lineNumber_ = 0;

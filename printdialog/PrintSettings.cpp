@@ -79,17 +79,9 @@ std::optional<std::string> PrintSettings::markedChoice(std::string_view option) 
 
 ChangeOutcome PrintSettings::offer(std::string_view optionName, std::string_view choiceName) {
   ChangeOutcome outcome;
-  ppd_option_t* option = ppdFindOption(ppd_, std::string(optionName).c_str());
-  if (!option) {
-    outcome.reason = "the PPD has no option " + std::string(optionName);
-    return outcome;
-  }
-  const ppd_choice_t* choice = ppdFindChoice(option, std::string(choiceName).c_str());
-  if (!choice) {
-    outcome.reason = std::string("option ") + option->keyword + " has no choice \"" +
-                     std::string(choiceName) + "\"";
-    return outcome;
-  }
+  const std::optional<Target> found = target(optionName, choiceName, &outcome.reason);
+  if (!found) return outcome;
+  auto [option, choice] = *found;
   const std::vector<MarkedChoice> before = allMarked();
   const std::optional<std::string> previous = markedChoice(option->keyword);
   ppdMarkOption(ppd_, option->keyword, choice->choice);
@@ -107,20 +99,15 @@ ChangeOutcome PrintSettings::offer(std::string_view optionName, std::string_view
 
 ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view choiceName) {
   ChangeOutcome outcome;
-  ppd_option_t* option = ppdFindOption(ppd_, std::string(optionName).c_str());
-  if (!option) {
-    outcome.reason = "the PPD has no option " + std::string(optionName);
-    return outcome;
-  }
-  const ppd_choice_t* choice = ppdFindChoice(option, std::string(choiceName).c_str());
-  if (!choice) {
-    outcome.reason = std::string("option ") + option->keyword + " has no choice \"" +
-                     std::string(choiceName) + "\"";
-    return outcome;
-  }
+  const std::optional<Target> found = target(optionName, choiceName, &outcome.reason);
+  if (!found) return outcome;
+  auto [option, choice] = *found;
   Options changes;
-  if (!cupsResolveConflicts(ppd_, option->keyword, choice->choice, &changes.count,
-                            &changes.list)) {
+  const bool resolved = cupsResolveConflicts(ppd_, option->keyword, choice->choice,
+                                             &changes.count, &changes.list);
+  // Where nothing else can move, libcups backs the change itself out.
+  const char* kept = cupsGetOption(option->keyword, changes.count, changes.list);
+  if (!resolved || !kept || std::strcmp(kept, choice->choice) != 0) {
     outcome.reason = "conflicts with " + describe(conflictsWith(option->keyword, choice->choice)) +
                      ", which cannot be resolved";
     return outcome;
@@ -134,6 +121,23 @@ ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view
   return outcome;
 }
 
+std::optional<PrintSettings::Target> PrintSettings::target(std::string_view optionName,
+                                                          std::string_view choiceName,
+                                                          std::string* why) const {
+  ppd_option_t* option = ppdFindOption(ppd_, std::string(optionName).c_str());
+  if (!option) {
+    *why = "the PPD has no option " + std::string(optionName);
+    return std::nullopt;
+  }
+  const ppd_choice_t* choice = ppdFindChoice(option, std::string(choiceName).c_str());
+  if (!choice) {
+    *why = std::string("option ") + option->keyword + " has no choice \"" +
+           std::string(choiceName) + "\"";
+    return std::nullopt;
+  }
+  return Target{option, choice};
+}
+
 std::vector<MarkedChoice> PrintSettings::conflicts() const {
   ppdConflicts(ppd_);
   std::vector<MarkedChoice> found;
@@ -142,6 +146,12 @@ std::vector<MarkedChoice> PrintSettings::conflicts() const {
     if (option && option->conflicted) found.push_back(marked);
   }
   return found;
+}
+
+std::vector<std::string> PrintSettings::optionKeywords() const {
+  std::vector<std::string> keywords;
+  for (MarkedChoice& marked : allMarked()) keywords.push_back(std::move(marked.option));
+  return keywords;
 }
 
 std::vector<MarkedChoice> PrintSettings::allMarked() const {

@@ -77,11 +77,22 @@ class PrintSettings {
   // defaults. Refused, with nothing marked, when unknown or unresolvable.
   ChangeOutcome apply(std::string_view option, std::string_view choice);
 
+  // The PPD's option keywords, in PPD order.
+  std::vector<std::string> optionKeywords() const;
+
   // The marked choices that take part in a conflict now, in PPD order.
   std::vector<MarkedChoice> conflicts() const;
 
  private:
   explicit PrintSettings(ppd_file_t* ppd) : ppd_(ppd) {}
+  // The option and choice a change names (matched ignoring case); absent,
+  // with the reason in *why, when the PPD lacks either.
+  struct Target {
+    ppd_option_t* option;
+    const ppd_choice_t* choice;
+  };
+  std::optional<Target> target(std::string_view option, std::string_view choice,
+                               std::string* why) const;
   std::vector<MarkedChoice> allMarked() const;
   std::vector<ChoiceMove> movesSince(const std::vector<MarkedChoice>& before) const;
   // The marked choices that would conflict with option=choice.

@@ -80,6 +80,12 @@ std::string Session::surfaceHeading() const {
   return panelName_;
 }
 
+std::string Session::surfaceName() const {
+  if (ui::Window* window = ui::Application::shared().modalWindow())
+    return "the " + window->title() + " window";
+  return "the " + panelName_ + " panel";
+}
+
 std::string Session::summary() { return summaryText(panelName_, panels_.front()->summaryInfo()); }
 
 bool Session::showsHelp() { return panels_.front()->shouldShowHelp(); }

@@ -60,10 +60,15 @@ class Session {
   // What the user sees now: the window of the running modal run, else the
   // panel's view.
   ui::View* surface() const;
+  // Its heading for show: "Color", "Office Color Details (window)".
   std::string surfaceHeading() const;
+  // Its name in a sentence: "the Color panel", "the Office Color Details window".
+  std::string surfaceName() const;
 
   std::string summary();
   bool showsHelp();
+  // The PPD's option keywords.
+  std::vector<std::string> ppdOptions() const { return settings_->optionKeywords(); }
   // The marked choices of the declared options the PPD has.
   std::vector<MarkedChoice> declaredChoices() const;
 

@@ -56,11 +56,22 @@ int main(int argc, char** argv) {
   if (!args.negotiate)
     console.say("(no negotiation: the panel keeps its changes to itself, so the options line"
                 " shows the print settings without them)");
-  Interpreter interpreter(*session, console, args.script ? scriptFile : std::cin,
-                          args.script ? args.script->string() : terminal ? "" : "<stdin>",
-                          terminal ? Interpreter::Style::terminal : Interpreter::Style::script);
+  Interpreter* interpreter = nullptr;
+  std::unique_ptr<LineSource> lines;
+  if (terminal)
+    lines = std::make_unique<TerminalLines>([&interpreter](std::string_view before) {
+      return completeWord(before, interpreter->completionNames());
+    });
+  else
+    lines = std::make_unique<StreamLines>(args.script ? static_cast<std::istream&>(scriptFile)
+                                                      : std::cin);
+  Interpreter lineInterpreter(*session, console, *lines,
+                                  args.script ? args.script->string() : terminal ? "" : "<stdin>",
+                                  terminal ? Interpreter::Style::terminal
+                                           : Interpreter::Style::script);
+  interpreter = &lineInterpreter;
   try {
-    return interpreter.run() ? 0 : 1;
+    return interpreter->run() ? 0 : 1;
   } catch (const ui::ContractViolation& violation) {
     // The platform raises where AppKit would; the dialog cannot go on.
     console.error(std::string("the panel broke a platform rule: ") + violation.what());

@@ -1,0 +1,85 @@
+#!/bin/sh
+# A person at a terminal: printdialog runs in a tmux session of its own (a
+# pseudo-terminal, so it prompts and does not echo), the commands are typed
+# one at a time, each after the prompt for it has appeared, and the whole
+# screen history is compared with the expected transcript.
+#
+#   terminal.sh PRINTDIALOG BUNDLE EXAMPLE_PPD EXPECTED WORK_DIR
+#
+# With PRINTDIALOG_UPDATE_EXPECTED=1 a differing transcript is rewritten.
+set -u
+program=$1 bundle=$2 example=$3 expected=$4 work=$5
+
+rm -rf "$work"
+mkdir -p "$work" || exit 1
+cp "$example" "$work/printer.ppd"
+socket="printdialog-test-$$"
+tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+trap 'tmux_ kill-server 2>/dev/null' EXIT
+
+export TERM=xterm LANG=C
+unset LANGUAGE LC_ALL LC_MESSAGES TMUX
+tmux_ new-session -d -x 200 -y 50 \
+  "cd '$work' && '$program' --ppd printer.ppd --plugin '$bundle'; echo \"exit status \$?\"; sleep 600" ||
+  exit 1
+
+screen() { tmux_ capture-pane -p -J -S - -E - | sed -e 's/[[:space:]]*$//' -e '/^$/d'; }
+prompt='^(Color|Office Color Details|Graphic Pro Details|Advanced Settings)>'
+prompts() { screen | grep -cE "$prompt"; }
+ended() { screen | grep -q '^exit status'; }
+# Waits until there are more than `count` prompts and the screen ends with an
+# empty one (the program prompts only when it has finished the line before),
+# or the program has ended.
+wait_for() {
+  tries=0
+  until { [ "$(prompts)" -gt "$1" ] && screen | tail -n 1 | grep -qE "$prompt\$"; } || ended; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 400 ]; then
+      echo "terminal.sh: no prompt after 40 s; the screen:" >&2
+      screen >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+# Types one line as a person does: text, Tab where a name is completed
+# (twice lists the candidates), then Enter; and waits for the next prompt.
+line() {
+  for part do
+    case $part in
+      Tab) tmux_ send-keys Tab ;;
+      *) tmux_ send-keys -l "$part" ;;
+    esac
+  done
+  count=$(prompts)
+  tmux_ send-keys Enter
+  wait_for "$count"
+}
+
+wait_for 0
+line help
+line "click ton" Tab Tab "B" Tab
+line "cell colorMode" Tab "Graphic Pro"
+line "open adv" Tab
+line show
+line "click black" Tab
+line ok
+line summary
+# Ctrl-D ends the input as quit does.
+tmux_ send-keys C-d
+tries=0
+until ended; do
+  tries=$((tries + 1))
+  [ "$tries" -gt 400 ] && { echo "terminal.sh: printdialog did not end" >&2; screen >&2; exit 1; }
+  sleep 0.1
+done
+
+screen > "$work/actual.out"
+if diff -u "$expected" "$work/actual.out"; then
+  exit 0
+fi
+if [ "${PRINTDIALOG_UPDATE_EXPECTED:-}" = 1 ]; then
+  cp "$work/actual.out" "$expected"
+  echo "rewrote $expected"
+fi
+exit 1
