@@ -1,8 +1,9 @@
 #include "Command.h"
 
 #include <array>
-#include <cctype>
 #include <tuple>
+
+#include "Text.h"
 
 namespace printdialog {
 namespace {
@@ -19,12 +20,6 @@ std::pair<std::string_view, std::string_view> firstWord(std::string_view text) {
   const auto end = text.find_first_of(" \t");
   if (end == std::string_view::npos) return {text, {}};
   return {text.substr(0, end), trim(text.substr(end))};
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // What a verb takes after it.
@@ -63,7 +58,7 @@ ParsedCommand parseCommand(std::string_view line) {
   const std::string_view text = trim(line);
   if (text.empty() || text.front() == '#') return parsed;
   const auto [word, rest] = firstWord(text);
-  const std::string verbWord = lower(word);
+  const std::string verbWord = lowerCase(word);
   const VerbInfo* info = nullptr;
   for (const VerbInfo& candidate : kVerbs)
     if (candidate.word == verbWord) info = &candidate;
@@ -141,7 +136,7 @@ std::string commandHelp() {
          "  options              the panel's settings as -o arguments for lp\n"
          "  set OPTION=CHOICE    change an option in another pane of the dialog\n"
          "  help                 this list\n"
-         "  quit                 leave the dialog and print the options\n";
+         "  quit                 leave the dialog and print the lp command\n";
 }
 
 }  // namespace printdialog

@@ -1,17 +1,10 @@
 #include "Completion.h"
 
-#include <strings.h>
-
-#include <cctype>
-
 #include "Command.h"
+#include "Text.h"
 
 namespace printdialog {
 namespace {
-
-bool startsIgnoringCase(std::string_view text, std::string_view start) {
-  return text.size() >= start.size() && strncasecmp(text.data(), start.data(), start.size()) == 0;
-}
 
 std::vector<std::string_view> words(std::string_view line) {
   std::vector<std::string_view> out;
@@ -50,8 +43,7 @@ std::vector<std::string> completeWord(std::string_view lineBefore, const Complet
     return found;
   }
   if (typed.size() != 2) return found;
-  std::string verbWord(typed.front());
-  for (char& c : verbWord) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string verbWord = lowerCase(typed.front());
   if (verbWord == "open") {
     for (const std::string& window : names.windows) offer(window);
   } else if (verbWord == "set") {

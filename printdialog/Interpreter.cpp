@@ -1,26 +1,16 @@
 #include "Interpreter.h"
 
-#include <strings.h>
-
-#include <cctype>
 #include <charconv>
 #include <vector>
 
 #include "Report.h"
 #include "Session.h"
 #include "SurfaceText.h"
+#include "Text.h"
 #include "controls/Controls.h"
 
 namespace printdialog {
 namespace {
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-bool startsIgnoringCase(std::string_view text, std::string_view start) {
-  return text.size() >= start.size() && strncasecmp(text.data(), start.data(), start.size()) == 0;
-}
 
 void collectNamed(ui::View& view, std::vector<ui::View*>& out) {
   for (const auto& child : view.subviews()) {
@@ -95,7 +85,8 @@ bool Interpreter::run() {
   while (std::optional<ui::Event> event = nextEvent()) app.dispatch(*event);
   tellWhatHappened();
   session_.leave();
-  console_.say(optionsLine(session_.declaredChoices()));
+  // lp without a file prints its standard input on the default printer.
+  console_.say("lp " + optionsLine(session_.declaredChoices()));
   console_.flush();
   app.setEventSource(nullptr);
   return !failed_;
@@ -282,9 +273,7 @@ CompletionNames Interpreter::completionNames() const {
   if (!ui::Application::shared().modalWindow())
     for (const ui::View* view : named)
       if (const std::optional<std::string_view> title = windowTitleOf(*view)) {
-        std::string word(title->substr(0, title->find(' ')));
-        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        names.windows.push_back(std::move(word));
+        names.windows.push_back(lowerCase(title->substr(0, title->find(' '))));
       }
   names.options = session_.ppdOptions();
   return names;

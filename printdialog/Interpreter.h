@@ -37,9 +37,10 @@ class Interpreter : public ui::EventSource {
               Style style);
   ~Interpreter() override;
 
-  // Runs until quit or the end of the input, leaves the panel and prints the
-  // options line. False when some line was not a command the host could carry
-  // out (each is reported; the others still run).
+  // Runs until quit or the end of the input, leaves the panel and prints an
+  // lp command with the options line. False when some line was not a
+  // command the host could carry out (each is reported; the others still
+  // run).
   bool run();
 
   std::optional<ui::Event> nextEvent() override;

@@ -1,12 +1,11 @@
 #include "Session.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
 #include "HostCallback.h"
 #include "PanelRequirements.h"
 #include "Report.h"
+#include "Text.h"
 #include "bundle/Bundle.h"
 #include "controls/Controls.h"
 
@@ -110,7 +109,7 @@ bool Session::changeElsewhere(std::string_view option, std::string_view choice) 
     // Keywords are matched as libcups matches them, ignoring case; the
     // panel is told in its own spelling.
     const auto declared = std::ranges::find_if(declared_, [&](const std::string& key) {
-      return strcasecmp(key.c_str(), move.option.c_str()) == 0;
+      return sameIgnoringCase(key, move.option);
     });
     if (declared == declared_.end()) continue;
     panel.PPDOptionKeyValueDidChange(*declared, move.to);

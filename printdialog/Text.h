@@ -1,0 +1,13 @@
+#pragma once
+// Case-insensitive matching of names and commands as a person types them
+// (ASCII, as PPD keywords and layout names are).
+#include <string>
+#include <string_view>
+
+namespace printdialog {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+bool startsIgnoringCase(std::string_view text, std::string_view start);
+std::string lowerCase(std::string_view text);
+
+}  // namespace printdialog
