@@ -30,7 +30,6 @@ std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& conso
   session->plugin_ = std::move(loaded.plugin);
   if (setup.language) session->plugin_->bundle().setPreferredLanguages({*setup.language});
 
-  session->negotiates_ = setup.negotiate;
   if (setup.negotiate)
     session->callback_ = std::make_shared<NegotiatingHostCallback>(
         settings, [&console](const std::string& line) { console.say("  " + line); });

@@ -55,7 +55,6 @@ class Session {
   const std::string& printerName() const { return printerName_; }
   // The options the panel declared, in its order.
   const std::vector<std::string>& declaredOptions() const { return declared_; }
-  bool negotiates() const { return negotiates_; }
 
   // What the user sees now: the window of the running modal run, else the
   // panel's view.
@@ -92,7 +91,6 @@ class Session {
   std::string panelName_;
   std::string printerName_;
   std::vector<std::string> declared_;
-  bool negotiates_ = true;
 };
 
 }  // namespace printdialog

@@ -1,0 +1,69 @@
+#include "Run.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+
+#include "Interpreter.h"
+#include "Session.h"
+#include "controls/ContractViolation.h"
+
+namespace printdialog {
+
+int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs,
+                   Console& console) {
+  std::ifstream scriptFile;
+  if (args.script) {
+    scriptFile.open(*args.script);
+    if (!scriptFile) {
+      console.error("cannot read script " + args.script->string());
+      return 1;
+    }
+  }
+  SessionSetup setup{args.ppd, {}, args.jobOptions, args.language, args.negotiate};
+  if (args.plugin) {
+    setup.plugin = *args.plugin;
+  } else {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    setup.plugin = defaultPluginFolder(ec ? invokedAs : program);
+  }
+  // The platform raises where AppKit would (a panel reading past a pop-up's
+  // items, say); the dialog cannot go on, but it says so.
+  try {
+    std::string error;
+    std::unique_ptr<Session> session = Session::open(setup, console, &error);
+    if (!session) {
+      console.error(error);
+      return 1;
+    }
+    const bool terminal = !args.script && isatty(STDIN_FILENO);
+    if (terminal)
+      console.say(session->panelName() + " panel for " + session->printerName() +
+                  ". Type help for the commands, quit to finish.");
+    if (!args.negotiate)
+      console.say("(no negotiation: the panel keeps its changes to itself, so the options line"
+                  " shows the print settings without them)");
+    Interpreter* interpreter = nullptr;
+    std::unique_ptr<LineSource> lines;
+    if (terminal)
+      lines = std::make_unique<TerminalLines>([&interpreter](std::string_view before) {
+        return completeWord(before, interpreter->completionNames());
+      });
+    else
+      lines = std::make_unique<StreamLines>(args.script ? static_cast<std::istream&>(scriptFile)
+                                                        : std::cin);
+    Interpreter lineInterpreter(*session, console, *lines,
+                                args.script ? args.script->string() : terminal ? "" : "<stdin>",
+                                terminal ? Interpreter::Style::terminal
+                                         : Interpreter::Style::script);
+    interpreter = &lineInterpreter;
+    return lineInterpreter.run() ? 0 : 1;
+  } catch (const ui::ContractViolation& violation) {
+    console.error(std::string("the panel broke a platform rule: ") + violation.what());
+    return 1;
+  }
+}
+
+}  // namespace printdialog
