@@ -40,8 +40,8 @@ int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs
     }
     const bool terminal = !args.script && isatty(STDIN_FILENO);
     if (terminal)
-      console.say(session->panelName() + " panel for " + session->printerName() +
-                  ". Type help for the commands, quit to finish.");
+      console.say(session->panelName() + " panel (" + session->panelKind() + ") for " +
+                  session->printerName() + ". Type help for the commands, quit to finish.");
     if (!args.negotiate)
       console.say("(no negotiation: the panel keeps its changes to itself, so the options line"
                   " shows the print settings without them)");

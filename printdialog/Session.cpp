@@ -50,6 +50,7 @@ std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& conso
   session->panels_ = std::move(*panels);
 
   printext::PDEPanel& panel = *session->panels_.front();
+  session->panelKind_ = panel.panelKind();
   session->panelName_ = panel.panelName();
   session->declared_ = panel.supportedPPDOptionKeys();
   ui::View* view = panel.panelView();

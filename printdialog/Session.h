@@ -2,7 +2,7 @@
 // One print dialog with the colour panel in it, run the way the printing
 // system runs a panel: the print settings are opened and marked, the plug-in
 // is loaded and its factory asked for panels of the printer-module type,
-// then panelName, supportedPPDOptionKeys, panelView,
+// then panelKind, panelName, supportedPPDOptionKeys, panelView,
 // restoreValuesAndReturnError and willShow; user events; summaryInfo when
 // the summary is asked for; saveValuesAndReturnError and shouldHide when the
 // user leaves the panel; destruction last, before the PPD is closed.
@@ -52,6 +52,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   const std::string& panelName() const { return panelName_; }
+  const std::string& panelKind() const { return panelKind_; }
   const std::string& printerName() const { return printerName_; }
   // The options the panel declared, in its order.
   const std::vector<std::string>& declaredOptions() const { return declared_; }
@@ -89,6 +90,7 @@ class Session {
   std::shared_ptr<printext::PDEPluginCallback> callback_;
   printext::PanelList panels_;
   std::string panelName_;
+  std::string panelKind_;
   std::string printerName_;
   std::vector<std::string> declared_;
 };
