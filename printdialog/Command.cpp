@@ -102,7 +102,8 @@ ParsedCommand parseCommand(std::string_view line) {
       } else {
         std::tie(option, choice) = firstWord(rest);
       }
-      if (option.empty() || choice.empty() || option.find_first_of(" \t") != std::string_view::npos ||
+      if (option.empty() || choice.empty() ||
+          option.find_first_of(" \t") != std::string_view::npos ||
           choice.find_first_of(" \t") != std::string_view::npos)
         return usage();
       command.target = option;

@@ -25,7 +25,20 @@ namespace printdialog {
 
 struct Command {
   enum class Verb {
-    show, click, pick, cell, slide, open, ok, cancel, defaults, summary, options, set, help, quit
+    show,
+    click,
+    pick,
+    cell,
+    slide,
+    open,
+    ok,
+    cancel,
+    defaults,
+    summary,
+    options,
+    set,
+    help,
+    quit
   };
   Verb verb = Verb::show;
   // The control, window or option the command names.

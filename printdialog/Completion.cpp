@@ -36,7 +36,8 @@ std::vector<std::string> completeWord(std::string_view lineBefore, const Complet
   const std::string_view word = typed.back();
   std::vector<std::string> found;
   const auto offer = [&](std::string_view candidate, std::string_view suffix = {}) {
-    if (startsIgnoringCase(candidate, word)) found.push_back(std::string(candidate) + std::string(suffix));
+    if (startsIgnoringCase(candidate, word))
+      found.push_back(std::string(candidate) + std::string(suffix));
   };
   if (typed.size() == 1) {
     for (std::string_view verb : commandWords()) offer(verb);

@@ -6,8 +6,8 @@ std::string describeMove(const ChoiceMove& move) {
   return move.option + ": " + (move.from.empty() ? "(none)" : move.from) + " -> " + move.to;
 }
 
-bool NegotiatingHostCallback::willChangePPDOptionKeyValue(const std::optional<std::string>& option,
-                                                          const std::optional<std::string>& choice) {
+bool NegotiatingHostCallback::willChangePPDOptionKeyValue(
+    const std::optional<std::string>& option, const std::optional<std::string>& choice) {
   if (!option || !choice) {
     note_("refused a change without " + std::string(option ? "a choice" : "an option"));
     return false;

@@ -37,8 +37,8 @@ ui::View* pickByName(const std::vector<ui::View*>& candidates, std::string_view 
   for (ui::View* view : candidates)
     if (startsIgnoringCase(view->name(), name)) starting.push_back(view);
   if (starting.size() == 1) return starting.front();
-  *why = starting.empty() ? "no control \"" + std::string(name) + "\""
-                          : "\"" + std::string(name) + "\" could be " + nameList(starting);
+  *why = starting.empty() ? std::string("no control ") + inQuotes(name)
+                          : inQuotes(name) + " could be " + nameList(starting);
   return nullptr;
 }
 
@@ -70,7 +70,10 @@ std::optional<std::string_view> windowTitleOf(const ui::View& view) {
 
 Interpreter::Interpreter(Session& session, Console& console, LineSource& lines,
                          std::string sourceName, Style style)
-    : session_(session), console_(console), lines_(lines), sourceName_(std::move(sourceName)),
+    : session_(session),
+      console_(console),
+      lines_(lines),
+      sourceName_(std::move(sourceName)),
       style_(style) {}
 
 Interpreter::~Interpreter() {
@@ -184,7 +187,8 @@ std::optional<ui::Event> Interpreter::controlEvent(const Command& command, ui::V
   }
   const std::string& name = view->name();
   const auto wrongKind = [&](std::string_view wanted) {
-    fail(name + " is a " + std::string(ui::kindName(view->kind())) + ", not a " + std::string(wanted));
+    fail(name + " is a " + std::string(ui::kindName(view->kind())) + ", not a " +
+         std::string(wanted));
     return std::nullopt;
   };
   switch (command.verb) {
@@ -285,9 +289,8 @@ void Interpreter::tellWhatHappened() {
   app.clearRefusals();
   // Windows open and close one modal level at a time between two reads.
   const auto depth = static_cast<std::size_t>(app.modalDepth());
-  while (knownWindows_.size() > depth ||
-         (!knownWindows_.empty() && knownWindows_.size() == depth &&
-          knownWindows_.back() != app.modalWindow())) {
+  while (knownWindows_.size() > depth || (!knownWindows_.empty() && knownWindows_.size() == depth &&
+                                          knownWindows_.back() != app.modalWindow())) {
     console_.say("  [closed window " + knownWindows_.back()->title() + "]");
     knownWindows_.pop_back();
   }

@@ -25,9 +25,9 @@ char** completeAtCursor(const char* text, int, int end) {
   rl_attempted_completion_over = 1;
   pendingMatches.clear();
   if (activeCompletion && rl_line_buffer && end >= 0)
-    pendingMatches = activeCompletion(
-        std::string_view(rl_line_buffer, std::min<std::size_t>(static_cast<std::size_t>(end),
-                                                               std::strlen(rl_line_buffer))));
+    pendingMatches = activeCompletion(std::string_view(
+        rl_line_buffer,
+        std::min<std::size_t>(static_cast<std::size_t>(end), std::strlen(rl_line_buffer))));
   if (pendingMatches.empty()) return nullptr;
   return rl_completion_matches(text, nextMatch);
 }

@@ -36,7 +36,8 @@ std::unique_ptr<PrintSettings> PrintSettings::open(const std::filesystem::path& 
     int line = 0;
     const ppd_status_t status = ppdLastError(&line);
     std::string why = "cannot open PPD " + file.string() + ": " + ppdErrorString(status);
-    if (status == PPD_FILE_OPEN_ERROR && openErrno != 0) why += std::string(" (") + std::strerror(openErrno) + ")";
+    if (status == PPD_FILE_OPEN_ERROR && openErrno != 0)
+      why += std::string(" (") + std::strerror(openErrno) + ")";
     if (line > 0) why += " on line " + std::to_string(line);
     if (error) *error = std::move(why);
     return nullptr;
@@ -103,8 +104,8 @@ ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view
   if (!found) return outcome;
   auto [option, choice] = *found;
   Options changes;
-  const bool resolved = cupsResolveConflicts(ppd_, option->keyword, choice->choice,
-                                             &changes.count, &changes.list);
+  const bool resolved =
+      cupsResolveConflicts(ppd_, option->keyword, choice->choice, &changes.count, &changes.list);
   // Where nothing else can move, libcups backs the change itself out.
   const char* kept = cupsGetOption(option->keyword, changes.count, changes.list);
   if (!resolved || !kept || std::strcmp(kept, choice->choice) != 0) {
@@ -122,8 +123,8 @@ ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view
 }
 
 std::optional<PrintSettings::Target> PrintSettings::target(std::string_view optionName,
-                                                          std::string_view choiceName,
-                                                          std::string* why) const {
+                                                           std::string_view choiceName,
+                                                           std::string* why) const {
   ppd_option_t* option = ppdFindOption(ppd_, std::string(optionName).c_str());
   if (!option) {
     *why = "the PPD has no option " + std::string(optionName);

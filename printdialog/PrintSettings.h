@@ -46,8 +46,7 @@ class PrintSettings {
  public:
   // Opens the PPD and marks its defaults. On failure returns null and says
   // why in *error: the file, libcups's message and the line it stopped at.
-  static std::unique_ptr<PrintSettings> open(const std::filesystem::path& file,
-                                             std::string* error);
+  static std::unique_ptr<PrintSettings> open(const std::filesystem::path& file, std::string* error);
   ~PrintSettings();
   PrintSettings(const PrintSettings&) = delete;
   PrintSettings& operator=(const PrintSettings&) = delete;

@@ -43,8 +43,9 @@ int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs
       console.say(session->panelName() + " panel (" + session->panelKind() + ") for " +
                   session->printerName() + ". Type help for the commands, quit to finish.");
     if (!args.negotiate)
-      console.say("(no negotiation: the panel keeps its changes to itself, so the options line"
-                  " shows the print settings without them)");
+      console.say(
+          "(no negotiation: the panel keeps its changes to itself, so the options line"
+          " shows the print settings without them)");
     Interpreter* interpreter = nullptr;
     std::unique_ptr<LineSource> lines;
     if (terminal)
@@ -54,10 +55,12 @@ int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs
     else
       lines = std::make_unique<StreamLines>(args.script ? static_cast<std::istream&>(scriptFile)
                                                         : std::cin);
-    Interpreter lineInterpreter(*session, console, *lines,
-                                args.script ? args.script->string() : terminal ? "" : "<stdin>",
-                                terminal ? Interpreter::Style::terminal
-                                         : Interpreter::Style::script);
+    Interpreter lineInterpreter(
+        *session, console, *lines,
+        args.script ? args.script->string()
+        : terminal  ? ""
+                    : "<stdin>",
+        terminal ? Interpreter::Style::terminal : Interpreter::Style::script);
     interpreter = &lineInterpreter;
     return lineInterpreter.run() ? 0 : 1;
   } catch (const ui::ContractViolation& violation) {

@@ -22,7 +22,8 @@ std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& conso
   session->settings_ = PrintSettings::open(setup.ppd, &why);
   if (!session->settings_) return fail(why);
   PrintSettings& settings = *session->settings_;
-  for (const std::string& warning : settings.markJobOptions(setup.jobOptions)) console.warn(warning);
+  for (const std::string& warning : settings.markJobOptions(setup.jobOptions))
+    console.warn(warning);
   session->printerName_ = settings.printerName();
 
   printext::PluginLoadResult loaded = printext::loadPlugin(setup.plugin);
@@ -108,9 +109,8 @@ bool Session::changeElsewhere(std::string_view option, std::string_view choice) 
     console_.say("  marked " + describeMove(move));
     // Keywords are matched as libcups matches them, ignoring case; the
     // panel is told in its own spelling.
-    const auto declared = std::ranges::find_if(declared_, [&](const std::string& key) {
-      return sameIgnoringCase(key, move.option);
-    });
+    const auto declared = std::ranges::find_if(
+        declared_, [&](const std::string& key) { return sameIgnoringCase(key, move.option); });
     if (declared == declared_.end()) continue;
     panel.PPDOptionKeyValueDidChange(*declared, move.to);
     console_.say("  told the panel " + *declared + "=" + move.to);

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Text.h"
 #include "controls/Controls.h"
 
 namespace printdialog {
@@ -32,8 +33,6 @@ std::string named(std::string_view kind, const ui::View& view) {
   if (!view.name().empty()) text += " " + view.name();
   return text;
 }
-
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::string number(double value) {
   std::ostringstream out;

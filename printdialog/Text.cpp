@@ -26,4 +26,13 @@ std::string lowerCase(std::string_view text) {
   return out;
 }
 
+std::string inQuotes(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 }  // namespace printdialog

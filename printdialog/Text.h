@@ -9,5 +9,7 @@ namespace printdialog {
 bool sameIgnoringCase(std::string_view a, std::string_view b);
 bool startsIgnoringCase(std::string_view text, std::string_view start);
 std::string lowerCase(std::string_view text);
+// The text in double quotes, as messages and show name texts.
+std::string inQuotes(std::string_view text);
 
 }  // namespace printdialog

@@ -1,6 +1,6 @@
-#include "Arguments.h"
-
 #include <gtest/gtest.h>
+
+#include "Arguments.h"
 
 namespace printdialog {
 namespace {

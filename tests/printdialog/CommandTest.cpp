@@ -1,6 +1,6 @@
-#include "Command.h"
-
 #include <gtest/gtest.h>
+
+#include "Command.h"
 
 namespace printdialog {
 namespace {
@@ -23,10 +23,13 @@ TEST(Commands, ParseEveryShapeAndSayWhatIsWrong) {
       {"click tonerSavingButton", Command{Verb::click, "tonerSavingButton", ""}, ""},
       {"click", std::nullopt, "usage: click NAME"},
       {"click a b", std::nullopt, "usage: click NAME"},
-      {"pick rgbColorSettingPopupButton 2", Command{Verb::pick, "rgbColorSettingPopupButton", "2"}, ""},
-      {"pick sep  Separations, CMYK Order ", Command{Verb::pick, "sep", "Separations, CMYK Order"}, ""},
+      {"pick rgbColorSettingPopupButton 2", Command{Verb::pick, "rgbColorSettingPopupButton", "2"},
+       ""},
+      {"pick sep  Separations, CMYK Order ", Command{Verb::pick, "sep", "Separations, CMYK Order"},
+       ""},
       {"pick sep", std::nullopt, "usage: pick NAME ITEM"},
-      {"cell colorModeMatrix Graphic Pro", Command{Verb::cell, "colorModeMatrix", "Graphic Pro"}, ""},
+      {"cell colorModeMatrix Graphic Pro", Command{Verb::cell, "colorModeMatrix", "Graphic Pro"},
+       ""},
       {"slide s 1.5", Command{Verb::slide, "s", "1.5"}, ""},
       {"open office", Command{Verb::open, "office", ""}, ""},
       {"open Office Color Details", Command{Verb::open, "Office Color Details", ""}, ""},

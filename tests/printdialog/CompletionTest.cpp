@@ -1,6 +1,6 @@
-#include "Completion.h"
-
 #include <gtest/gtest.h>
+
+#include "Completion.h"
 
 namespace printdialog {
 namespace {
@@ -19,8 +19,9 @@ TEST(Completion, OffersCommandsThenWhatEachCommandTakes) {
   names.windows = {"office", "graphic", "advanced"};
   names.options = {"QXControl", "QXOutputMode", "PageSize"};
   const std::vector<std::pair<std::string, Words>> cases = {
-      {"", {"show", "click", "pick", "cell", "slide", "open", "ok", "cancel", "default",
-            "summary", "options", "set", "help", "quit", "exit"}},
+      {"",
+       {"show", "click", "pick", "cell", "slide", "open", "ok", "cancel", "default", "summary",
+        "options", "set", "help", "quit", "exit"}},
       {"s", {"show", "slide", "summary", "set"}},
       {"  CL", {"click"}},
       {"click ", {"colorAdvancedButton", "tonerSavingButton", "tonerSaving100Button"}},
@@ -37,7 +38,8 @@ TEST(Completion, OffersCommandsThenWhatEachCommandTakes) {
       {"frobnicate ", {}},
       {"click nothing", {}},
   };
-  for (const auto& [line, words] : cases) EXPECT_EQ(completeWord(line, names), words) << '"' << line << '"';
+  for (const auto& [line, words] : cases)
+    EXPECT_EQ(completeWord(line, names), words) << '"' << line << '"';
 }
 
 }  // namespace

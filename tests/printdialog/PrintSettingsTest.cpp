@@ -1,9 +1,9 @@
-#include "PrintSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+
+#include "PrintSettings.h"
 
 namespace printdialog {
 namespace {
@@ -51,8 +51,9 @@ TEST(PrintSettings, OpensWithTheDefaultsMarked) {
 TEST(PrintSettings, SaysWhyAPpdDoesNotOpen) {
   std::string error;
   EXPECT_FALSE(PrintSettings::open("/nonexistent/x.ppd", &error));
-  EXPECT_EQ(error,
-            "cannot open PPD /nonexistent/x.ppd: Unable to open PPD file (No such file or directory)");
+  EXPECT_EQ(
+      error,
+      "cannot open PPD /nonexistent/x.ppd: Unable to open PPD file (No such file or directory)");
 
   std::string text = exampleText();
   std::size_t at = 0;
@@ -104,7 +105,8 @@ TEST(PrintSettings, OfferMarksWhatFitsAndPutsBackWhatConflicts) {
   EXPECT_TRUE(same.moved.empty());
 
   EXPECT_EQ(settings->offer("QXSepia", "On").reason, "the PPD has no option QXSepia");
-  EXPECT_EQ(settings->offer("QXControl", "Sepia").reason, "option QXControl has no choice \"Sepia\"");
+  EXPECT_EQ(settings->offer("QXControl", "Sepia").reason,
+            "option QXControl has no choice \"Sepia\"");
   EXPECT_EQ(settings->markedChoice("QXControl"), "Auto");
 }
 
@@ -146,10 +148,11 @@ TEST(PrintSettings, ApplyRefusesWhatItCannotResolve) {
   // No overprint off with either choice of the grey screen: no other option
   // can move out of the way.
   std::string text = exampleText();
-  text += "*UIConstraints: *QXOverPrint False *QXScreenObo False\n"
-          "*UIConstraints: *QXScreenObo False *QXOverPrint False\n"
-          "*UIConstraints: *QXOverPrint False *QXScreenObo True\n"
-          "*UIConstraints: *QXScreenObo True *QXOverPrint False\n";
+  text +=
+      "*UIConstraints: *QXOverPrint False *QXScreenObo False\n"
+      "*UIConstraints: *QXScreenObo False *QXOverPrint False\n"
+      "*UIConstraints: *QXOverPrint False *QXScreenObo True\n"
+      "*UIConstraints: *QXScreenObo True *QXOverPrint False\n";
   const PpdFile ppd(text);
   std::string error;
   auto settings = PrintSettings::open(ppd.path(), &error);

@@ -1,6 +1,6 @@
-#include "Report.h"
-
 #include <gtest/gtest.h>
+
+#include "Report.h"
 
 namespace printdialog {
 namespace {

@@ -1,7 +1,6 @@
-#include "SurfaceText.h"
-
 #include <gtest/gtest.h>
 
+#include "SurfaceText.h"
 #include "controls/Controls.h"
 
 namespace printdialog {
