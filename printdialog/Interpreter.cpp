@@ -95,16 +95,17 @@ bool Interpreter::run() {
   return !failed_;
 }
 
-ui::Event Interpreter::abortWindow() {
-  console_.say("  [aborting window " + ui::Application::shared().modalWindow()->title() +
-               ": nothing is committed]");
+std::optional<ui::Event> Interpreter::endOfInput() {
+  quitting_ = true;
+  const ui::Window* window = ui::Application::shared().modalWindow();
+  if (!window) return std::nullopt;
+  console_.say("  [aborting window " + window->title() + ": nothing is committed]");
   return ui::Event::run([] { ui::Application::shared().abortModal(); });
 }
 
 std::optional<ui::Event> Interpreter::nextEvent() {
   tellWhatHappened();
-  const bool inWindow = ui::Application::shared().modalWindow() != nullptr;
-  if (quitting_) return inWindow ? std::optional(abortWindow()) : std::nullopt;
+  if (quitting_) return endOfInput();
   while (true) {
     const ui::Window* window = ui::Application::shared().modalWindow();
     console_.flush();
@@ -112,8 +113,7 @@ std::optional<ui::Event> Interpreter::nextEvent() {
         lines_.readLine((window ? window->title() : session_.panelName()) + "> ");
     if (!line) {
       if (style_ == Style::terminal) console_.say("");
-      quitting_ = true;
-      return inWindow ? std::optional(abortWindow()) : std::nullopt;
+      return endOfInput();
     }
     ++lineNumber_;
     const ParsedCommand parsed = parseCommand(*line);
@@ -124,7 +124,7 @@ std::optional<ui::Event> Interpreter::nextEvent() {
       continue;
     }
     std::optional<ui::Event> event = execute(*parsed.command);
-    if (quitting_) return inWindow ? std::optional(abortWindow()) : std::nullopt;
+    if (quitting_) return endOfInput();
     if (event) return event;
     tellWhatHappened();
   }

@@ -50,8 +50,9 @@ class Interpreter : public ui::EventSource {
 
  private:
   std::optional<ui::Event> execute(const Command& command);
-  // The event that ends the innermost modal run without committing it.
-  ui::Event abortWindow();
+  // Quit, or the end of the input: the event that aborts the innermost modal
+  // run (committing nothing), or none when no window is open.
+  std::optional<ui::Event> endOfInput();
   std::optional<ui::Event> controlEvent(const Command& command, ui::View& surface);
   std::optional<ui::Event> openWindow(const Command& command);
   std::optional<ui::Event> pressButtonTitled(std::string_view title);
