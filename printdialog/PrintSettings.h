@@ -72,8 +72,9 @@ class PrintSettings {
 
   // A change made elsewhere in the dialog (another pane, a preset): marks the
   // choice and resolves the conflicts it causes with cupsResolveConflicts,
-  // which moves the other options of each broken constraint to their
-  // defaults. Refused, with nothing marked, when unknown or unresolvable.
+  // which moves the other options of each broken constraint (to their
+  // defaults first, else to another choice). Refused, with nothing marked,
+  // when unknown or when only backing the change itself out would resolve.
   ChangeOutcome apply(std::string_view option, std::string_view choice);
 
   // The PPD's option keywords, in PPD order.
