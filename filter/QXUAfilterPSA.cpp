@@ -300,16 +300,15 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath) {
   const auto applicationName = jobText(pjlSafeText(options.value("com.apple.print.JobInfo.PMApplicationName")));
   const auto jobAccountId = jobText(pjlSafeText(identity.accountId));
   const auto userId = pjlSafeText(identity.userId);
-  JAInfo jobAccounting;
-  jobAccounting.documentName = orNull(documentName);
-  jobAccounting.userId = orNull(userId);
-  jobAccounting.userName = orNull(userName);
-  jobAccounting.portName = orNull(portName);
-  jobAccounting.multiPage = orNull(multiPage);
-  jobAccounting.applicationName = orNull(applicationName);
-  jobAccounting.jobAccountId = orNull(jobAccountId);
-  jobAccounting.userAuth = userAuth.written ? 1 : 0;
-  jobAccounting.shiftJis = shiftJis ? 1 : 0;
+  const JAInfo jobAccounting{.documentName = orNull(documentName),
+                             .userId = orNull(userId),
+                             .userName = orNull(userName),
+                             .portName = orNull(portName),
+                             .multiPage = orNull(multiPage),
+                             .applicationName = orNull(applicationName),
+                             .jobAccountId = orNull(jobAccountId),
+                             .userAuth = static_cast<unsigned char>(userAuth.written ? 1 : 0),
+                             .shiftJis = shiftJis ? 1 : 0};
   printJAInfo(toStdout, file, jobAccounting);
 
   printRotateSortable(toStdout, file, rotateSort, copiesText.c_str());

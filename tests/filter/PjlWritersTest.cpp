@@ -101,13 +101,8 @@ TEST(PrintRotateSortableAndDrumCleaning, LinesByValue) {
 
 TEST(PrintJAInfo, AuxiliaryInformationAndAccountingLine) {
   const std::string title61(61, 't');
-  JAInfo info;
-  info.documentName = title61.c_str();
-  info.userId = "U-77";
-  info.userName = "alice";
-  info.portName = "office-queue";
-  info.multiPage = "4";
-  info.jobAccountId = "1234";
+  JAInfo info{.documentName = title61.c_str(), .userId = "U-77", .userName = "alice", .portName = "office-queue",
+              .multiPage = "4", .jobAccountId = "1234"};
   const std::string common = "@PJL ZUBAUXJOBINFO DATA=\"ComputerName=" + expectedComputerName() +
                              "\"\n"
                              "@PJL ZUBAUXJOBINFO DATA=\"UserName=alice\"\n"
@@ -128,14 +123,8 @@ TEST(PrintJAInfo, AuxiliaryInformationAndAccountingLine) {
 TEST(PrintJAInfo, LimitsCountBytesOfWholeCharacters) {
   std::string title;
   for (int i = 0; i < 30; ++i) title += "\xE3\x81\x82";
-  JAInfo info;
-  info.documentName = title.c_str();
-  info.userId = "u";
-  info.userName = "u";
-  info.portName = "p";
-  info.multiPage = "1";
-  info.applicationName = "Editor";
-  info.jobAccountId = "0";
+  const JAInfo info{.documentName = title.c_str(), .userId = "u", .userName = "u", .portName = "p",
+                    .multiPage = "1", .applicationName = "Editor", .jobAccountId = "0"};
   const std::string out = captured([&](std::FILE* f) { printJAInfo(false, f, info); });
   EXPECT_NE(out.find("DocumentName=" + title.substr(0, 60) + "\"\n"), std::string::npos);
   EXPECT_NE(out.find("JOBNAME=\"" + title.substr(0, 78) + "\"\n"), std::string::npos);
