@@ -118,6 +118,98 @@ void copyJobData(std::FILE* input, bool toStdout, std::FILE* file) {
   }
 }
 
+// The job options the stream depends on; all absent in a job without options.
+struct JobSettings {
+  const char* rotateSort = nullptr;
+  const char* fileOutput = nullptr;
+  const char* drumClean = nullptr;
+  const char* jobSpool = nullptr;
+  AdjustmentValues adjustments;
+};
+
+JobSettings readJobSettings(const ParsedOptions& options) {
+  JobSettings settings;
+  if (options.count <= 0) return settings;
+  if (!equals(options.value("com.apple.print.PrintSettings.PMCopyCollate..b."), "true"))
+    settings.rotateSort = options.value("QXRotateSort");
+  settings.fileOutput = options.value("QXFileOutput");
+  settings.drumClean = options.value("QXDrumClean");
+  settings.jobSpool = options.value("com.corvalt.print.Quality2.JobSpool");
+  settings.adjustments = lookUpAdjustmentValues(options.options, options.count);
+  return settings;
+}
+
+struct OutputTargets {
+  bool toStdout = true;
+  std::optional<SavedJobFile> saved;
+  // With "Save" the file is the job's only destination: losing it must fail the job.
+  bool fileIsOnlyDestination = false;
+  std::FILE* file() const { return saved ? saved->stream : nullptr; }
+};
+
+// "Save" keeps the stream only in the file, "Off" or no value only sends it, any other value
+// does both; a suppressed adjustment print sends nothing but the last UEL.
+OutputTargets settleOutput(const JobSettings& settings) {
+  OutputTargets targets;
+  if (equals(settings.adjustments.noPrintAdjust(), "true")) {
+    targets.toStdout = false;
+  } else if (settings.fileOutput != nullptr && !equals(settings.fileOutput, "Off")) {
+    targets.toStdout = !equals(settings.fileOutput, "Save");
+    targets.fileIsOnlyDestination = !targets.toStdout;
+    targets.saved = openSavedJobFile();
+  }
+  return targets;
+}
+
+void printJobName(bool toStdout, std::FILE* file, const ParsedOptions& options, const char* jobSpool,
+                  const std::optional<std::string>& title) {
+  const char* secureType = options.value("com.corvalt.print.SecurePrint.Type");
+  if (equals(secureType, "Secure") || equals(secureType, "Spool")) {
+    printJobType(toStdout, file, options.options, options.count);
+    return;
+  }
+  printJobSpool(toStdout, file, jobSpool);
+  print("@PJL JOB NAME=\"", toStdout, file);
+  print(orNull(title), toStdout, file);
+  print("\"\n", toStdout, file);
+}
+
+// Every text here comes from outside; Japanese models take them in Shift-JIS, except the
+// user ID, which the prefs file already holds in the printer's encoding.
+void printJobAccounting(bool toStdout, std::FILE* file, const char* qxUser, const char* queueName,
+                        const std::string& loginUser, const std::optional<std::string>& title, const std::string& nupText,
+                        const char* applicationName, const Identity& identity, bool userAuth) {
+  const bool shiftJis = equals(qxUser, "JP1") || equals(qxUser, "JPOEM1");
+  auto jobText = [shiftJis](const std::optional<std::string>& text) {
+    return shiftJis && text ? utf8ToSjis(text->c_str()) : text;
+  };
+  const auto documentName = jobText(title);
+  const auto userName = jobText(pjlSafeText(loginUser.c_str()));
+  const auto portName = jobText(pjlSafeText(queueName));
+  const auto multiPage = jobText(pjlSafeText(nupText.c_str()));
+  const auto application = jobText(pjlSafeText(applicationName));
+  const auto jobAccountId = jobText(pjlSafeText(identity.accountId));
+  const auto userId = pjlSafeText(identity.userId);
+  const JAInfo jobAccounting{.documentName = orNull(documentName),
+                             .userId = orNull(userId),
+                             .userName = orNull(userName),
+                             .portName = orNull(portName),
+                             .multiPage = orNull(multiPage),
+                             .applicationName = orNull(application),
+                             .jobAccountId = orNull(jobAccountId),
+                             .userAuth = static_cast<unsigned char>(userAuth ? 1 : 0),
+                             .shiftJis = shiftJis ? 1 : 0};
+  printJAInfo(toStdout, file, jobAccounting);
+}
+
+// The last UEL goes to the printer in every output mode.
+void printTrailer(bool toStdout, std::FILE* file, int eojCount) {
+  print("\x04", toStdout, file);
+  print(kUEL, toStdout, file);
+  for (int i = 0; i < eojCount; ++i) print("@PJL EOJ\n", toStdout, file);
+  print(kUEL, true, file);
+}
+
 }  // namespace
 
 const char* getCupsOptionValue(cups_option_t* options, int count, const char* name) {
@@ -229,104 +321,42 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath) {
   if (qxType == nullptr) qxType = "UNKNOWN";
 
   const ParsedOptions options(argv[5]);
-  const char* rotateSort = nullptr;
-  const char* fileOutput = nullptr;
-  const char* drumClean = nullptr;
-  const char* jobSpool = nullptr;
-  AdjustmentValues adjustments;
-  if (options.count > 0) {
-    if (!equals(options.value("com.apple.print.PrintSettings.PMCopyCollate..b."), "true"))
-      rotateSort = options.value("QXRotateSort");
-    fileOutput = options.value("QXFileOutput");
-    drumClean = options.value("QXDrumClean");
-    jobSpool = options.value("com.corvalt.print.Quality2.JobSpool");
-    adjustments = lookUpAdjustmentValues(options.options, options.count);
-  }
+  const JobSettings settings = readJobSettings(options);
   const std::string_view rawOptions = argv[5];
   const std::string copiesText = copiesTextFromOptions(rawOptions);
+  writeAdjustmentPPDRequests(settings.adjustments, loginUser);
+  LayoutValues layout{.orientationCode = orientationCodeFromOptions(rawOptions),
+                      .nupText = nupTextFromOptions(rawOptions)};
 
-  writeAdjustmentPPDRequests(adjustments, loginUser);
+  OutputTargets targets = settleOutput(settings);
+  const bool toStdout = targets.toStdout;
+  std::FILE* file = targets.file();
+  bool savedFileFailed = targets.fileIsOnlyDestination && !targets.saved;
 
-  LayoutValues layout;
-  layout.orientationCode = orientationCodeFromOptions(rawOptions);
-  layout.nupText = nupTextFromOptions(rawOptions);
-
-  // Where the stream goes: "Save" keeps it only in the file, "Off" or no value only sends it,
-  // any other value does both; a suppressed adjustment print sends nothing but the last UEL.
-  bool toStdout = true;
-  bool wantSavedFile = false;
-  if (equals(adjustments.noPrintAdjust(), "true")) {
-    toStdout = false;
-  } else if (fileOutput != nullptr && !equals(fileOutput, "Off")) {
-    toStdout = !equals(fileOutput, "Save");
-    wantSavedFile = true;
-  }
-  std::optional<SavedJobFile> saved;
-  if (wantSavedFile) saved = openSavedJobFile();
-  // With "Save" the file is the job's only destination: losing it must fail the job.
-  const bool fileIsOnlyDestination = wantSavedFile && !toStdout;
-  bool savedFileFailed = fileIsOnlyDestination && !saved;
-  std::FILE* file = saved ? saved->stream : nullptr;
-
-  const UserAuthBlock userAuth =
-      decideUserAuth(options, ppd.get(), qxType, loginUser, identity.obfuscatedId);
+  const UserAuthBlock userAuth = decideUserAuth(options, ppd.get(), qxType, loginUser, identity.obfuscatedId);
   if (userAuth.written) {
     print(kUEL, toStdout, file);
     print("@PJL JOB\n", toStdout, file);
     printUAInfo(toStdout, file, userAuth.info);
   }
-  const int eojCount = userAuth.written ? 2 : 1;
 
   print(kUEL, toStdout, file);
   const auto title = replaceControlCharacter(argv[3]);
-  const char* secureType = options.value("com.corvalt.print.SecurePrint.Type");
-  if (equals(secureType, "Secure") || equals(secureType, "Spool")) {
-    printJobType(toStdout, file, options.options, options.count);
-  } else {
-    printJobSpool(toStdout, file, jobSpool);
-    print("@PJL JOB NAME=\"", toStdout, file);
-    print(orNull(title), toStdout, file);
-    print("\"\n", toStdout, file);
-  }
-
-  const bool shiftJis = equals(qxUser, "JP1") || equals(qxUser, "JPOEM1");
-  auto jobText = [shiftJis](const std::optional<std::string>& text) {
-    return shiftJis && text ? utf8ToSjis(text->c_str()) : text;
-  };
-  const auto documentName = jobText(title);
-  const auto userName = jobText(pjlSafeText(loginUser.c_str()));
-  const auto portName = jobText(pjlSafeText(argv[0]));
-  const auto multiPage = jobText(pjlSafeText(layout.nupText.c_str()));
-  const auto applicationName = jobText(pjlSafeText(options.value("com.apple.print.JobInfo.PMApplicationName")));
-  const auto jobAccountId = jobText(pjlSafeText(identity.accountId));
-  const auto userId = pjlSafeText(identity.userId);
-  const JAInfo jobAccounting{.documentName = orNull(documentName),
-                             .userId = orNull(userId),
-                             .userName = orNull(userName),
-                             .portName = orNull(portName),
-                             .multiPage = orNull(multiPage),
-                             .applicationName = orNull(applicationName),
-                             .jobAccountId = orNull(jobAccountId),
-                             .userAuth = static_cast<unsigned char>(userAuth.written ? 1 : 0),
-                             .shiftJis = shiftJis ? 1 : 0};
-  printJAInfo(toStdout, file, jobAccounting);
-
-  printRotateSortable(toStdout, file, rotateSort, copiesText.c_str());
-  printDrumCleaning(toStdout, file, drumClean);
+  printJobName(toStdout, file, options, settings.jobSpool, title);
+  printJobAccounting(toStdout, file, qxUser, argv[0], loginUser, title, layout.nupText,
+                     options.value("com.apple.print.JobInfo.PMApplicationName"), identity, userAuth.written);
+  printRotateSortable(toStdout, file, settings.rotateSort, copiesText.c_str());
+  printDrumCleaning(toStdout, file, settings.drumClean);
   print("@PJL ENTER LANGUAGE=POSTSCRIPT\n", toStdout, file);
   print("%!PS-Adobe-3.0\n", toStdout, file);
 
   layout.specialColorQuantity = options.value("com.corvalt.print.SpecialColor.Quantitiy");
-  printSetupBlock(toStdout, file, adjustments, layout);
+  printSetupBlock(toStdout, file, settings.adjustments, layout);
 
   if (toStdout || file != nullptr) copyJobData(input, toStdout, file);
+  printTrailer(toStdout, file, userAuth.written ? 2 : 1);
 
-  print("\x04", toStdout, file);
-  print(kUEL, toStdout, file);
-  for (int i = 0; i < eojCount; ++i) print("@PJL EOJ\n", toStdout, file);
-  print(kUEL, true, file);
-
-  if (saved && !closeSavedJobFile(*saved) && fileIsOnlyDestination) savedFileFailed = true;
+  if (targets.saved && !closeSavedJobFile(*targets.saved) && targets.fileIsOnlyDestination) savedFileFailed = true;
   if (input != stdin) std::fclose(input);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("ERROR: Unable to write the job to the printer\n", stderr);
