@@ -261,7 +261,7 @@ bool ZUBPSColorPDE::shouldHide() { return true; }
 bool ZUBPSColorPDE::restoreValuesAndReturnError(std::string*) {
   setDefaults();
   for (const ColorOptionRow& row : colorOptionTable()) {
-    if (!row.holdsChoice() || !gateIsOpen(row)) continue;
+    if (!row.holdsChoice() || !isOffered(row)) continue;
     if (const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, row.ppdKeyword))
       (this->*row.setter)(PDECommon::stringFromPPD(marked->choice));
   }
@@ -347,7 +347,8 @@ void ZUBPSColorPDE::setNewColorSeparationUserChoice(UserChoice choice) {
   colorSeparationUserChoice = std::move(choice);
 }
 
-bool ZUBPSColorPDE::gateIsOpen(const ColorOptionRow& row) const {
+bool ZUBPSColorPDE::isOffered(const ColorOptionRow& row) const {
+  if (!row.option || !(this->*row.option)) return false;
   switch (row.gate) {
     case OptionGate::always:
       return true;
@@ -379,11 +380,9 @@ void ZUBPSColorPDE::setDefaultsAdvancedSettingWindow() {
   setDefaultsOf(OptionPlace::advancedSettings);
 }
 
-// A row whose option the PPD lacks ("QXOutputMode" is the only one that can
-// get here) keeps its choice.
 void ZUBPSColorPDE::setDefaultsOf(OptionPlace place) {
   for (const ColorOptionRow& row : colorOptionTable()) {
-    if (row.place != place || !gateIsOpen(row) || !(this->*row.option)) continue;
+    if (row.place != place || !isOffered(row)) continue;
     (this->*row.setter)(defaultChoice(this->*row.option));
   }
 }
@@ -443,9 +442,10 @@ void ZUBPSColorPDE::initializeUI() {
   }
   if (supportCustomCalibration)
     PDECommon::initializeUI_PopupButton(customCalibrationPopupButton, ppdCustomCalibration);
+  // Each toner-saving control the PPD does not offer is put away; without
+  // "QXOutputMode" that is all of them.
   if (supportMulTonerSaving) {
     PDECommon::initializeUI_PopupButton(MulTonerSavingPopupButton, ppdTonerSaving);
-    hideAndDisable(tonerSavingButton);
   } else {
     hideAndDisable(MulTonerSavingLabel);
     hideAndDisable(MulTonerSavingPopupButton);
@@ -583,7 +583,7 @@ void ZUBPSColorPDE::updateUIAdvancedSettingWindow() {
 
 void ZUBPSColorPDE::showChoices(OptionPlace place, ChoiceSource source) {
   for (const ColorOptionRow& row : colorOptionTable()) {
-    if (row.place != place || !gateIsOpen(row)) continue;
+    if (row.place != place || !isOffered(row)) continue;
     showChoice(row, source == ChoiceSource::stored ? this->*row.choice
                                                    : defaultChoice(this->*row.option));
   }
@@ -656,29 +656,36 @@ void ZUBPSColorPDE::requestColorModeButton(ui::Control* sender) {
 }
 
 void ZUBPSColorPDE::requestTonerSavingButton(ui::Control* sender) {
-  reportAndStore(optionRow(ColorOption::TonerSaving),
-                 choiceOfCheckBox(dynamic_cast<const ui::Button*>(sender)));
-  updateUI();
+  requestCheckBoxChoice(ColorOption::TonerSaving, supportTonerSaving, sender);
 }
 
 void ZUBPSColorPDE::requestMulTonerSavingButton(ui::Control* sender) {
-  auto* popUp = dynamic_cast<ui::PopUpButton*>(sender);
-  if (!reportAndStore(optionRow(ColorOption::TonerSaving), choiceOfPopUp(popUp)))
-    PDECommon::updateUI_PopupButton(popUp, tonerSavingUserChoice);
-  updateUI();
+  requestPopUpChoice(ColorOption::TonerSaving, sender);
 }
 
 void ZUBPSColorPDE::requestTonerSaving100Button(ui::Control* sender) {
-  if (supportToner100)
-    reportAndStore(optionRow(ColorOption::TonerSaving100),
-                   choiceOfCheckBox(dynamic_cast<const ui::Button*>(sender)));
-  updateUI();
+  requestCheckBoxChoice(ColorOption::TonerSaving100, supportToner100, sender);
 }
 
 void ZUBPSColorPDE::requestCustomCalibrationButton(ui::Control* sender) {
+  requestPopUpChoice(ColorOption::CustomCalibration, sender);
+}
+
+// A check box that does not stand for its row (the other toner-saving form,
+// or an option the PPD lacks) reports nothing.
+void ZUBPSColorPDE::requestCheckBoxChoice(ColorOption id, bool boxStandsForRow,
+                                          ui::Control* sender) {
+  if (boxStandsForRow)
+    reportAndStore(optionRow(id), choiceOfCheckBox(dynamic_cast<const ui::Button*>(sender)));
+  updateUI();
+}
+
+void ZUBPSColorPDE::requestPopUpChoice(ColorOption id, ui::Control* sender) {
+  const ColorOptionRow& row = optionRow(id);
   auto* popUp = dynamic_cast<ui::PopUpButton*>(sender);
-  if (!reportAndStore(optionRow(ColorOption::CustomCalibration), choiceOfPopUp(popUp)))
-    PDECommon::updateUI_PopupButton(popUp, customCalibrationUserChoice);
+  // Refused: the pop-up shows the stored choice again at once.
+  if (!reportAndStore(row, choiceOfPopUp(popUp)))
+    PDECommon::updateUI_PopupButton(popUp, this->*row.choice);
   updateUI();
 }
 
@@ -688,7 +695,7 @@ void ZUBPSColorPDE::requestColorDefaultButton(ui::Control*) {
   // so that what the panel stores is what the print settings hold.
   std::vector<std::pair<const ColorOptionRow*, UserChoice>> previous;
   for (const ColorOptionRow& row : colorOptionTable()) {
-    if (row.place == OptionPlace::mainPanel && gateIsOpen(row))
+    if (row.place == OptionPlace::mainPanel && isOffered(row))
       previous.emplace_back(&row, this->*row.choice);
   }
   setDefaultsMainPanel();
@@ -724,7 +731,7 @@ void ZUBPSColorPDE::runDetailWindow(ui::Window* window, OptionPlace place) {
   if (ui::Application::shared().runModalForWindow(*window) == kDetailWindowOK) {
     std::vector<std::pair<const ColorOptionRow*, UserChoice>> shown;
     for (const ColorOptionRow& row : colorOptionTable()) {
-      if (row.place == place && gateIsOpen(row)) shown.emplace_back(&row, choiceShownBy(row));
+      if (row.place == place && isOffered(row)) shown.emplace_back(&row, choiceShownBy(row));
     }
     for (const auto& [row, choice] : shown) reportAndStore(*row, choice);
   }

@@ -32,6 +32,7 @@ class Window;
 }  // namespace ui
 
 struct ColorOptionRow;
+enum class ColorOption;
 enum class OptionPlace;
 
 // A user choice: a PPD choice keyword, or none.
@@ -145,7 +146,9 @@ class ZUBPSColorPDE : public printext::PDEPanel {
   explicit ZUBPSColorPDE(std::shared_ptr<printext::PDEPluginCallback> callback);
 
   void decideSupportFlags();
-  bool gateIsOpen(const ColorOptionRow& row) const;
+  // The PPD has the row's option and the row's support flag is set; only
+  // such a row gets a default, a restored choice or a control.
+  bool isOffered(const ColorOptionRow& row) const;
   void setDefaultsOf(OptionPlace place);
   // Offers a choice to the printing system as the reporting rule says and
   // stores it when accepted; none is neither offered nor stored. True when
@@ -157,6 +160,10 @@ class ZUBPSColorPDE : public printext::PDEPanel {
   void showChoice(const ColorOptionRow& row, const UserChoice& choice);
   void showChoices(OptionPlace place, ChoiceSource source);
   void runDetailWindow(ui::Window* window, OptionPlace place);
+  // A main-panel click on a row's check box or pop-up, offered and stored as
+  // the reporting rule says, then shown.
+  void requestCheckBoxChoice(ColorOption id, bool boxStandsForRow, ui::Control* sender);
+  void requestPopUpChoice(ColorOption id, ui::Control* sender);
 
   std::shared_ptr<printext::PDEPluginCallback> pdePluginCallbackObject;
   std::unique_ptr<ui::View> pdeView;

@@ -381,8 +381,10 @@ TEST_F(Actions, MainDefaultNeverOffersABlackTonerSavingThePPDLacks) {
   EXPECT_EQ(host().offers, (std::vector<Offer>{{"QXControl", "Office"},
                                                {"QXOutputMode", "Off"},
                                                {"QXTone", "Curve1"}}));
-  // Without any toner saving the row holds no choice and is not offered.
+  // Without any toner saving the row has no default and is not offered, not
+  // even with a choice the printing system reported for it.
   open(PpdText::base().without("QXOutputMode"));
+  panel().PPDOptionKeyValueDidChange("QXOutputMode", "High");
   host().offers.clear();
   ASSERT_TRUE(user(ui::Event::click("colorDefaultButton")));
   EXPECT_EQ(host().offers, (std::vector<Offer>{{"QXControl", "Office"}, {"QXTone", "Curve1"}}));
