@@ -199,14 +199,23 @@ TEST_F(Presentation, SwitchingBackFromCreatProShowsTheBoxesAgain) {
   mark("QXColorICMS", "CreatPro");
   show();
   inWindow("graphicProDetailButton", [&](ui::Window& window) {
+    // The task leaves the vertical arrow's own flag alone; it goes with the
+    // output box it points into, so no arrow is left pointing at nothing.
+    const auto arrowOnScreen = [&] {
+      return !find<ui::TextField>(&window, "verticalAllowLabel").isHiddenOrHasHiddenAncestor();
+    };
     expectLook(window, {{"graphicProInputBox", false}, {"graphicProOutputBox", false},
                         {"colorMatchPrecisionBox", false}});
+    EXPECT_FALSE(arrowOnScreen());
     ASSERT_TRUE(user(ui::Event::clickCell("colorMatchingTaskMatrix", 1)));
     expectLook(window, {{"graphicProInputBox", true},
                         {"graphicProOutputBox", true},
                         {"colorMatchPrecisionBox", true},
                         {"simurationTargetProfilePopupButton", true},
                         {"cmykProfileMatrix", false}});
+    EXPECT_TRUE(arrowOnScreen());
+    ASSERT_TRUE(user(ui::Event::clickCell("colorMatchingTaskMatrix", 3)));
+    EXPECT_FALSE(arrowOnScreen());
   }, "graphicProDetailCancelButton");
 }
 
