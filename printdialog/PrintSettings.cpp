@@ -84,13 +84,11 @@ ChangeOutcome PrintSettings::offer(std::string_view optionName, std::string_view
   if (!found) return outcome;
   auto [option, choice] = *found;
   const std::vector<MarkedChoice> before = allMarked();
-  const std::optional<std::string> previous = markedChoice(option->keyword);
   ppdMarkOption(ppd_, option->keyword, choice->choice);
   ppdConflicts(ppd_);
   if (option->conflicted) {
     outcome.reason = "conflicts with " + describe(conflictsWith(option->keyword, choice->choice));
-    if (previous) ppdMarkOption(ppd_, option->keyword, previous->c_str());
-    ppdConflicts(ppd_);
+    restoreMarks(before);
     return outcome;
   }
   outcome.accepted = true;
@@ -169,6 +167,16 @@ std::vector<MarkedChoice> PrintSettings::allMarked() const {
   };
   walk(walk, ppd_->groups, ppd_->num_groups);
   return marked;
+}
+
+void PrintSettings::restoreMarks(const std::vector<MarkedChoice>& before) {
+  // libcups cannot unmark one option, and an option without a default had
+  // no choice to go back to; ppdMarkDefaults clears every mark first.
+  ppdMarkDefaults(ppd_);
+  for (const MarkedChoice& was : before)
+    if (!was.choice.empty() && markedChoice(was.option) != was.choice)
+      ppdMarkOption(ppd_, was.option.c_str(), was.choice.c_str());
+  ppdConflicts(ppd_);
 }
 
 std::vector<ChoiceMove> PrintSettings::movesSince(const std::vector<MarkedChoice>& before) const {

@@ -66,8 +66,8 @@ class PrintSettings {
   std::optional<std::string> markedChoice(std::string_view option) const;
 
   // A change the panel offers: marks the choice, and when the option then
-  // takes part in a conflict (ppdConflicts), puts the old choice back and
-  // refuses. Unknown options and choices are refused.
+  // takes part in a conflict (ppdConflicts), puts the marks back as they
+  // were and refuses. Unknown options and choices are refused.
   ChangeOutcome offer(std::string_view option, std::string_view choice);
 
   // A change made elsewhere in the dialog (another pane, a preset): marks the
@@ -94,6 +94,9 @@ class PrintSettings {
   std::optional<Target> target(std::string_view option, std::string_view choice,
                                std::string* why) const;
   std::vector<MarkedChoice> allMarked() const;
+  // Marks the choices of `before` again (an option that had none and has no
+  // default stays unmarked).
+  void restoreMarks(const std::vector<MarkedChoice>& before);
   std::vector<ChoiceMove> movesSince(const std::vector<MarkedChoice>& before) const;
   // The marked choices that would conflict with option=choice.
   std::vector<MarkedChoice> conflictsWith(const char* option, const char* choice) const;

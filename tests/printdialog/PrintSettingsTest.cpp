@@ -110,6 +110,37 @@ TEST(PrintSettings, OfferMarksWhatFitsAndPutsBackWhatConflicts) {
   EXPECT_EQ(settings->markedChoice("QXControl"), "Auto");
 }
 
+TEST(PrintSettings, ARefusedOfferLeavesAnOptionWithoutDefaultUnmarked) {
+  // Without a default line libcups marks no choice of the option, so there is
+  // no old choice to put back: the refused one must not stay marked.
+  std::string text = exampleText();
+  const std::size_t at = text.find("*DefaultQXOutputMode:");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, text.find('\n', at) + 1 - at);
+  const PpdFile ppd(text);
+  std::string error;
+  auto settings = PrintSettings::open(ppd.path(), &error);
+  ASSERT_TRUE(settings) << error;
+  settings->markJobOptions({"PageSize=Letter"});
+  ASSERT_TRUE(settings->offer("QXControl", "Graph").accepted);
+  ASSERT_EQ(settings->markedChoice("QXOutputMode"), std::nullopt);
+  const std::vector<std::string> options = settings->optionKeywords();
+  const auto marks = [&] {
+    std::vector<std::optional<std::string>> marked;
+    for (const std::string& option : options) marked.push_back(settings->markedChoice(option));
+    return marked;
+  };
+  const auto before = marks();
+
+  const ChangeOutcome toner = settings->offer("QXOutputMode", "True");
+  EXPECT_FALSE(toner.accepted);
+  EXPECT_EQ(toner.reason, "conflicts with QXControl=Graph");
+  EXPECT_EQ(settings->markedChoice("QXOutputMode"), std::nullopt);
+  EXPECT_EQ(marks(), before);
+  EXPECT_EQ(settings->markedChoice("PageSize"), "Letter");
+  EXPECT_TRUE(settings->conflicts().empty());
+}
+
 TEST(PrintSettings, ConflictsMarkedBeforeDoNotBlockOtherOffers) {
   auto settings = openExample();
   ASSERT_TRUE(settings);
