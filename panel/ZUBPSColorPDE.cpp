@@ -691,8 +691,9 @@ void ZUBPSColorPDE::requestPopUpChoice(ColorOption id, ui::Control* sender) {
 
 void ZUBPSColorPDE::requestColorDefaultButton(ui::Control*) {
   // The defaults are stored first; each one the printing system refuses is
-  // put back. Every main-panel row is offered, custom calibration included,
-  // so that what the panel stores is what the print settings hold.
+  // put back. Every main-panel row the PPD offers is offered, custom
+  // calibration included, so that what the panel stores is what the print
+  // settings hold.
   std::vector<std::pair<const ColorOptionRow*, UserChoice>> previous;
   for (const ColorOptionRow& row : colorOptionTable()) {
     if (row.place == OptionPlace::mainPanel && isOffered(row))

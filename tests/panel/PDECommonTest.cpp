@@ -200,6 +200,13 @@ TEST_F(PDECommonTest, ASummaryLineIsTheLocalizedLabelAndTheChoiceText) {
                                         {"Unbundled", "Standard Style"},
                                         {"Color Separation", "CMYK"}}));
 
+  // A key the table lacks is its own label, here the same label as
+  // "RGBColorSetting": one line, holding the later value.
+  PDECommon::addSummaryInfo(bundle.get(), &summary, "RGB Color Setting", "Standard",
+                            option("QXColorRenderStyle"));
+  EXPECT_EQ(summary.size(), 4u);
+  EXPECT_EQ(summary.find("RGB Color Setting"), "Standard Style");
+
   // Missing pieces add nothing.
   const printext::SummaryInfo before = summary;
   PDECommon::addSummaryInfo(bundle.get(), &summary, std::nullopt, "Vivid",
