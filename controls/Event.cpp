@@ -30,37 +30,30 @@ std::optional<Number> number(std::string_view text) {
   return value;
 }
 
-}  // namespace
-
-Event Event::click(std::string target) {
+// An event for a control: its type, target and the index or value it takes.
+Event aimed(Event::Type type, std::string target, int index = 0, double value = 0) {
   Event e;
-  e.type = Type::click;
+  e.type = type;
   e.target = std::move(target);
+  e.index = index;
+  e.value = value;
   return e;
 }
 
+}  // namespace
+
+Event Event::click(std::string target) { return aimed(Type::click, std::move(target)); }
+
 Event Event::pickItem(std::string target, int index) {
-  Event e;
-  e.type = Type::pickItem;
-  e.target = std::move(target);
-  e.index = index;
-  return e;
+  return aimed(Type::pickItem, std::move(target), index);
 }
 
 Event Event::clickCell(std::string target, int index) {
-  Event e;
-  e.type = Type::clickCell;
-  e.target = std::move(target);
-  e.index = index;
-  return e;
+  return aimed(Type::clickCell, std::move(target), index);
 }
 
 Event Event::slide(std::string target, double value) {
-  Event e;
-  e.type = Type::slide;
-  e.target = std::move(target);
-  e.value = value;
-  return e;
+  return aimed(Type::slide, std::move(target), 0, value);
 }
 
 Event Event::run(std::function<void()> call) {

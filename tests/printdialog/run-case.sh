@@ -11,7 +11,7 @@
 # prints are the same on every machine. @BUNDLE@ in an ARG stands for BUNDLE.
 # Standard input is empty: a case without --script reads no commands.
 # With PRINTDIALOG_UPDATE_EXPECTED=1 a differing expected file is rewritten
-# instead (review the diff before committing it).
+# instead (see compare-output.sh).
 set -u
 program=$1 bundle=$2 example=$3 source=$4 work=$5 name=$6 edit=$7
 shift 7
@@ -35,12 +35,5 @@ export LANG=C
 
 (cd "$work" && "$program" "$@" < /dev/null > actual.out 2>&1; echo "exit status $?" >> actual.out)
 
-expected="$source/expected/$name.out"
-if diff -u "$expected" "$work/actual.out"; then
-  exit 0
-fi
-if [ "${PRINTDIALOG_UPDATE_EXPECTED:-}" = 1 ]; then
-  cp "$work/actual.out" "$expected"
-  echo "rewrote $expected"
-fi
-exit 1
+. "$source/compare-output.sh"
+compare_output "$source/expected/$name.out" "$work/actual.out"

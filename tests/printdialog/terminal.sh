@@ -75,11 +75,5 @@ until ended; do
 done
 
 screen > "$work/actual.out"
-if diff -u "$expected" "$work/actual.out"; then
-  exit 0
-fi
-if [ "${PRINTDIALOG_UPDATE_EXPECTED:-}" = 1 ]; then
-  cp "$work/actual.out" "$expected"
-  echo "rewrote $expected"
-fi
-exit 1
+. "$(dirname "$0")/compare-output.sh"
+compare_output "$expected" "$work/actual.out"
