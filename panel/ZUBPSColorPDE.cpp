@@ -121,9 +121,10 @@ std::unique_ptr<ZUBPSColorPDE> ZUBPSColorPDE::initWithCallback(
     std::shared_ptr<printext::PDEPluginCallback> callback) {
   std::unique_ptr<ZUBPSColorPDE> panel(new ZUBPSColorPDE(std::move(callback)));
   const ZUBPSColorPDE& bound = *panel;
-  const bool complete = std::ranges::all_of(colorOptionTable(), [&bound](const ColorOptionRow& row) {
-    return !row.required || bound.*row.option != nullptr;
-  });
+  const bool complete =
+      std::ranges::all_of(colorOptionTable(), [&bound](const ColorOptionRow& row) {
+        return !row.required || bound.*row.option != nullptr;
+      });
   if (!panel->ppd || !complete) return nullptr;
   panel->decideSupportFlags();
   panel->setDefaults();
