@@ -4,6 +4,7 @@
 #   IDENTIFIER <reverse-dns name>
 #   [DEVELOPMENT_REGION <lang>]    default "en"
 #   [RESOURCE_DIR <dir>]           its contents become <name>.plugin/Resources/
+#   [INSTALL_DESTINATION <dir>]    cmake --install puts <name>.plugin/ there
 #   SOURCES <files...>)
 #
 # Makes <target> a MODULE library <name>.plugin/<name>.so linked against the
@@ -11,9 +12,10 @@
 # point (see PluginExports.map), writes <name>.plugin/Info.json,
 # and copies the resources whenever they change. The target's property
 # PLUGIN_BUNDLE_DIR holds the bundle folder (tests pass it to the host).
+# Without INSTALL_DESTINATION the bundle is not installed (test plug-ins).
 function(add_plugin_bundle target)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
-    "BUNDLE_NAME;FACTORY;IDENTIFIER;DEVELOPMENT_REGION;RESOURCE_DIR" "SOURCES")
+    "BUNDLE_NAME;FACTORY;IDENTIFIER;DEVELOPMENT_REGION;RESOURCE_DIR;INSTALL_DESTINATION" "SOURCES")
   foreach(required BUNDLE_NAME FACTORY IDENTIFIER SOURCES)
     if(NOT arg_${required})
       message(FATAL_ERROR "add_plugin_bundle(${target}): ${required} is required")
@@ -57,5 +59,14 @@ function(add_plugin_bundle target)
     endforeach()
     add_custom_target(${target}_resources DEPENDS ${copied})
     add_dependencies(${target} ${target}_resources)
+  endif()
+
+  if(arg_INSTALL_DESTINATION)
+    set(installed "${arg_INSTALL_DESTINATION}/${arg_BUNDLE_NAME}.plugin")
+    install(TARGETS ${target} LIBRARY DESTINATION "${installed}")
+    install(FILES "${bundle_dir}/Info.json" DESTINATION "${installed}")
+    if(arg_RESOURCE_DIR)
+      install(DIRECTORY "${resource_dir}/" DESTINATION "${installed}/Resources")
+    endif()
   endif()
 endfunction()
