@@ -115,7 +115,7 @@ class Parser {
       auto valueText = toUtf8(value);
       if (!keyText || !valueText) {
         line_ = entryLine;
-        return fail("an escape leaves an unpaired UTF-16 surrogate");
+        return fail("the entry holds an unpaired UTF-16 surrogate");
       }
       result.entries[std::move(*keyText)] = std::move(*valueText);
     }

@@ -16,7 +16,6 @@ class LoadedPlugin {
   LoadedPlugin(std::shared_ptr<resources::Bundle> bundle, std::unique_ptr<PDEPlugin> factory)
       : bundle_(std::move(bundle)), factory_(std::move(factory)) {}
   resources::Bundle& bundle() const { return *bundle_; }
-  const std::shared_ptr<resources::Bundle>& sharedBundle() const { return bundle_; }
   PDEPlugin& factory() const { return *factory_; }
 
  private:

@@ -68,6 +68,7 @@ TEST(StringsFile, ReportsTheLineOfASyntaxErrorAndKeepsNoEntries) {
       {"invalid UTF-8", "\"a\" = \"1\";\n\"b\" = \"\xC3\x28\";", 2},
       {"\\U without digits", "\"a\" = \"\\Uxyz\";", 1},
       {"unpaired surrogate", "\"a\" = \"1\";\n\"b\" = \"\\UD83D\";", 2},
+      {"unpaired surrogate in UTF-16 text", utf16(u"\"a\" = \"1\";\n\"b\" = \"\xD83D\";", false), 2},
       {"odd UTF-16", std::string("\xFF\xFE\x22", 3), 1},
   };
   for (const auto& c : cases) {
