@@ -205,8 +205,13 @@ void writePPDRequest(std::string_view key, std::string_view value) {
   if (const auto line = formatPPDRequest(key, value)) {
     std::fputs(line->c_str(), stderr);
   } else {
-    std::fprintf(stderr, "DEBUG: Not storing %.*s in the PPD: the key or value could change or break the PPD\n",
-                 static_cast<int>(std::min<std::size_t>(key.size(), 64)), key.data());
+    // The key holds the user name: shown with anything but plain ASCII masked, so that it
+    // cannot start a status line of its own.
+    std::string shownKey(key.substr(0, 64));
+    for (char& c : shownKey)
+      if (c <= 0x20 || c >= 0x7F) c = '?';
+    std::fprintf(stderr, "DEBUG: Not storing %s in the PPD: the key or value could change or break the PPD\n",
+                 shownKey.c_str());
   }
 }
 

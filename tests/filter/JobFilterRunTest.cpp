@@ -372,6 +372,8 @@ TEST_F(JobFilterRun, HostileInputCannotAddCommandsOrPPDKeywords) {
       {"eve\"\n@PJL INJECTED", "t\"\n@PJL INJECTED", "QXUseUserAuth=1 QXUAUserName='a\"b\n@PJL INJECTED' QXUAPassword=p"},
       {"eve", "t", "QXUseUserAuth=1 QXUAUserName=a QXUAPassword='p w'"},
       {"e v e", "t", "QXWhiteAdjX=1 QXWhiteAdjY=2"},
+      // A refused request must not echo the user name onto a new status line.
+      {"x\nPPD:INJECTED=1\nSTATE:+INJECTED", "t", "QXWhiteAdjX=1 QXWhiteAdjY=2"},
       {"\xC3\xA9ve", "t", "QXWhiteAdjX=1 QXWhiteAdjY=2"},
       {std::string(40, 'u'), "t", "QXWhiteAdjX=1 QXWhiteAdjY=2"},
       {"eve", "t", "QXWhiteAdjX='1 cupsFilter2=x' QXWhiteAdjY=2"},
@@ -389,6 +391,9 @@ TEST_F(JobFilterRun, HostileInputCannotAddCommandsOrPPDKeywords) {
     for (std::size_t at = 0; (at = stream.find("@PJL", at)) != std::string::npos; at += 4)
       EXPECT_TRUE(at == 0 || stream[at - 1] == '\n' || stream[at - 1] == 'X') << stream.substr(at, 40);
     EXPECT_EQ(stream.find("INJECTED"), std::string::npos);
+    std::istringstream statusLines(result.err);
+    for (std::string line; std::getline(statusLines, line);)
+      EXPECT_FALSE(line.starts_with("PPD:INJECTED") || line.starts_with("STATE:")) << line;
     EXPECT_EQ(stream.find("quit"), std::string::npos);
     EXPECT_EQ(stream.find("exec"), std::string::npos);
     EXPECT_EQ(stream.find("systemdict"), std::string::npos);
