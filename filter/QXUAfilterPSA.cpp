@@ -222,7 +222,10 @@ const char* getCupsOptionValue(cups_option_t* options, int count, const char* na
 
 bool getJAinformation(char* accountId, char* userId, const char* userName, std::size_t accountIdSize,
                       std::size_t userIdSize) {
-  if (accountId == nullptr || userId == nullptr || userName == nullptr || userName[0] == '\0') return false;
+  // A buffer of no bytes cannot hold even the terminating NUL.
+  if (accountId == nullptr || userId == nullptr || accountIdSize == 0 || userIdSize == 0 || userName == nullptr ||
+      userName[0] == '\0')
+    return false;
   std::memset(accountId, 0, accountIdSize);
   std::memset(userId, 0, userIdSize);
   const auto library = GetLibraryDirPath();

@@ -71,9 +71,12 @@ Fd openFolder(int parent, const char* name) {
 Fd openCredentialsFolder(const std::string& cachesDir, bool create) {
   Fd caches(::open(cachesDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!caches.valid()) return Fd();
-  if (create && ::mkdirat(caches.get(), getManufacturer(), 0755) != 0 && errno != EEXIST) return Fd();
+  const bool madeManufacturer = create && ::mkdirat(caches.get(), getManufacturer(), 0755) == 0;
+  if (create && !madeManufacturer && errno != EEXIST) return Fd();
   Fd manufacturer = openFolder(caches.get(), getManufacturer());
   if (!manufacturer.valid()) return Fd();
+  // Saved jobs share this folder, which must be 0755 whatever the umask.
+  if (madeManufacturer) ::fchmod(manufacturer.get(), 0755);
   bool made = false;
   if (create) {
     made = ::mkdirat(manufacturer.get(), kCredentialsFolder, 0700) == 0;
@@ -194,4 +197,8 @@ std::optional<std::string> openUAData(std::string_view token, std::string_view l
   return clear;
 }
 
-bool isSealedUAData(std::string_view stored) { return stored.starts_with(kTokenPrefix); }
+// A token never holds a comma; a clear value always does, even when its user name
+// happens to begin like a token.
+bool isSealedUAData(std::string_view stored) {
+  return stored.starts_with(kTokenPrefix) && stored.find(',') == std::string_view::npos;
+}

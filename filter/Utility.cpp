@@ -248,8 +248,12 @@ bool createDirectoryToCaches(const char* name) {
   if (stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
   // Create each missing folder from the top down, each with exactly 0755.
   std::vector<std::string> missing;
-  for (std::string p = path; !p.empty() && stat(p.c_str(), &info) != 0; p = p.substr(0, p.find_last_of('/')))
+  for (std::string p = path; !p.empty() && stat(p.c_str(), &info) != 0;) {
     missing.push_back(p);
+    // A relative path ends at its first component.
+    const std::size_t slash = p.find_last_of('/');
+    p = slash == std::string::npos ? std::string() : p.substr(0, slash);
+  }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (mkdir(it->c_str(), 0755) != 0 && errno != EEXIST) return false;
     chmod(it->c_str(), 0755);

@@ -50,6 +50,17 @@ TEST(CreateDirectoryToCaches, CreatesWith0755AndLeavesExistingThingsAlone) {
   EXPECT_TRUE(std::filesystem::is_regular_file(caches.path() / "missing-parent/plain"));
 }
 
+TEST(CreateDirectoryToCaches, RelativeCacheFolderIsCreatedFromTheWorkingFolder) {
+  TempDir work;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(work.path());
+  ScopedEnv env("CUPS_CACHEDIR", "cache/jobs");
+  EXPECT_TRUE(createDirectoryToCaches("Quorin"));
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(permissionsOf(work.path() / "cache"), 0755u);
+  EXPECT_TRUE(std::filesystem::is_directory(work.path() / "cache/jobs/Quorin"));
+}
+
 TEST(GetFileName, TimestampPattern) {
   EXPECT_TRUE(std::regex_match(getFileName(), std::regex(R"(\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d)")));
 }

@@ -61,6 +61,12 @@ TEST(GetJAinformation, RefusesMissingArgumentsAndFiles) {
   EXPECT_STREQ(account, "keep");
   EXPECT_FALSE(getJAinformation(nullptr, id, "jdoe", 8, sizeof id));
   EXPECT_FALSE(getJAinformation(account, id, nullptr, sizeof account, sizeof id));
+  // Buffers of no bytes are refused, even when the user has an entry.
+  root.write("Preferences/Quorin/QXJA.prefs", "jdoe,42,JD\n");
+  EXPECT_FALSE(getJAinformation(account, id, "jdoe", sizeof account, 0));
+  EXPECT_FALSE(getJAinformation(account, id, "jdoe", 0, sizeof id));
+  EXPECT_STREQ(account, "keep");
+  std::filesystem::remove(root.path() / "Preferences/Quorin/QXJA.prefs");
   EXPECT_FALSE(getJAinformation(account, id, "jdoe", sizeof account, sizeof id));
   EXPECT_STREQ(account, "");
 }

@@ -3,6 +3,7 @@
 
 #include "SafeText.h"
 #include "UADataSeal.h"
+#include "Utility.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ TEST_F(UADataSealTest, KeyIsPrivateWhateverTheUmask) {
     const auto token = sealUAData(kClear, "alice", caches);
     ::umask(old);
     ASSERT_TRUE(token.has_value());
+    EXPECT_EQ(modeOf(credentials().parent_path()), 0755u);
     EXPECT_EQ(modeOf(credentials()), 0700u);
     EXPECT_EQ(modeOf(keyFile()), 0600u);
     EXPECT_EQ(fs::file_size(keyFile()), 32u);
@@ -111,6 +113,17 @@ TEST_F(UADataSealTest, WhatDoesNotOpenCountsAsAbsent) {
       {"empty", "", "alice"},
   };
   for (const Case& c : cases) EXPECT_EQ(openUAData(c.text, c.user, caches), std::nullopt) << c.what;
+}
+
+// Values stored in the clear by earlier versions read back as they are, even when the
+// account name happens to begin like a token.
+TEST_F(UADataSealTest, ClearValuesAreNotTakenForTokens) {
+  const std::string token = *sealUAData(kClear, "alice", caches);
+  EXPECT_TRUE(isSealedUAData(token));
+  for (const char* clear : {kClear, "v1.carol,pw1,0a0b,1", "v1.,x"}) {
+    EXPECT_FALSE(isSealedUAData(clear)) << clear;
+    EXPECT_EQ(readStoredUAData(clear, "alice"), clear);
+  }
 }
 
 TEST_F(UADataSealTest, TokenOfAnotherKeyDoesNotOpen) {
