@@ -245,7 +245,11 @@ bool createDirectoryToCaches(const char* name) {
   if (!caches || name == nullptr) return false;
   const std::string path = *caches + "/" + name;
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  if (stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return true;
+    errno = ENOTDIR;  // so that the caller's message names the real cause
+    return false;
+  }
   // Create each missing folder from the top down, each with exactly 0755.
   std::vector<std::string> missing;
   for (std::string p = path; !p.empty() && stat(p.c_str(), &info) != 0;) {

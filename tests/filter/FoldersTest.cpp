@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <regex>
 
 namespace {
@@ -91,7 +93,9 @@ TEST(SavedJobFile, FailureIsReportedAsAnError) {
   ScopedEnv env("CUPS_CACHEDIR", caches.path().string());
   testing::internal::CaptureStderr();
   EXPECT_FALSE(openSavedJobFile());
-  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("ERROR: Unable to save the job to", 0), 0u);
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(message.rfind("ERROR: Unable to save the job to", 0), 0u);
+  EXPECT_NE(message.find(std::strerror(ENOTDIR)), std::string::npos) << message;
 }
 
 }  // namespace
