@@ -259,8 +259,9 @@ bool createDirectoryToCaches(const char* name) {
     p = slash == std::string::npos ? std::string() : p.substr(0, slash);
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (mkdir(it->c_str(), 0755) != 0 && errno != EEXIST) return false;
-    chmod(it->c_str(), 0755);
+    // A folder another job made meanwhile keeps the permissions it was given.
+    if (mkdir(it->c_str(), 0755) == 0) chmod(it->c_str(), 0755);
+    else if (errno != EEXIST) return false;
   }
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
