@@ -16,6 +16,7 @@
 
 #include "controls/Controls.h"
 #include "printext/PluginLoader.h"
+#include "support/PpdHost.h"
 
 namespace panelharness {
 
@@ -43,24 +44,13 @@ struct Choice {
 std::string optionBlock(std::string_view option, std::string_view defaultChoice,
                         const std::vector<Choice>& choices);
 
-struct PpdCloser {
-  void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
-};
-using Ppd = std::unique_ptr<ppd_file_t, PpdCloser>;
+using testsupport::HostCallback;
+using testsupport::Ppd;
+
 // Opens the text with libcups and marks its defaults, as the printing system
 // does before it hands the PPD to a panel. Null (and a test failure) when
 // libcups rejects the text.
 Ppd openPpd(const PpdText& text);
-
-// The host's callback object without change negotiation.
-class HostCallback : public printext::PDEPluginCallback {
- public:
-  explicit HostCallback(ppd_file_t* ppd) : ppd_(ppd) {}
-  ppd_file_t* ppdFile() override { return ppd_; }
-
- protected:
-  ppd_file_t* ppd_;
-};
 
 struct Offer {
   std::string option;

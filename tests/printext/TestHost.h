@@ -13,23 +13,13 @@
 #include <vector>
 
 #include "printext/PluginLoader.h"
+#include "support/PpdHost.h"
 
 namespace testhost {
 
-struct PpdCloser {
-  void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
-};
-using Ppd = std::unique_ptr<ppd_file_t, PpdCloser>;
+using testsupport::Ppd;
 
-// The host's callback object without change negotiation.
-class HostCallback : public printext::PDEPluginCallback {
- public:
-  explicit HostCallback(ppd_file_t* ppd) : ppd_(ppd) {}
-  ppd_file_t* ppdFile() override { return ppd_; }
-
- protected:
-  ppd_file_t* ppd_;
-};
+using testsupport::HostCallback;
 
 // A host that negotiates: it refuses the listed option/choice pairs, marks
 // every accepted choice in the PPD, and records every offer.
