@@ -17,9 +17,8 @@
 
 namespace testhost {
 
-using testsupport::Ppd;
-
 using testsupport::HostCallback;
+using testsupport::Ppd;
 
 // A host that negotiates: it refuses the listed option/choice pairs, marks
 // every accepted choice in the PPD, and records every offer.
