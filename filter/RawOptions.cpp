@@ -1,7 +1,6 @@
 #include "RawOptions.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "SafeText.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
