@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::string_view kTokenPrefix = "v1.";
 constexpr int kBase64Variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+constexpr std::string_view kBase64Alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr const char* kCredentialsFolder = "credentials";
 constexpr const char* kKeyFile = "uadata.key";
 constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
@@ -175,8 +177,11 @@ std::optional<std::string> openUAData(std::string_view token, std::string_view l
                                       const std::string& cachesDir) {
   if (!token.starts_with(kTokenPrefix)) return std::nullopt;
   const std::string_view encoded = token.substr(kTokenPrefix.size());
-  // Shorter than nonce and tag: not a token (and nothing to decode into).
-  if (encoded.size() + 1 < sodium_base64_ENCODED_LEN(kNonceBytes + kTagBytes, kBase64Variant))
+  // Shorter than nonce and tag: not a token (and nothing to decode into). libsodium's
+  // decoder (1.0.18) takes every byte >= 0x80 for "_", so each token would have
+  // several spellings; only the alphabet itself is let through to it.
+  if (encoded.size() + 1 < sodium_base64_ENCODED_LEN(kNonceBytes + kTagBytes, kBase64Variant) ||
+      encoded.find_first_not_of(kBase64Alphabet) != std::string_view::npos)
     return std::nullopt;
   std::vector<unsigned char> sealed(encoded.size());
   std::size_t sealedSize = 0;

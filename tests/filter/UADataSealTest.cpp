@@ -115,6 +115,31 @@ TEST_F(UADataSealTest, WhatDoesNotOpenCountsAsAbsent) {
   for (const Case& c : cases) EXPECT_EQ(openUAData(c.text, c.user, caches), std::nullopt) << c.what;
 }
 
+// Each value has exactly one spelling: a byte >= 0x80 in place of a base64 character, or a
+// last character that differs only in bits the value does not use, never opens.
+TEST_F(UADataSealTest, OnlyTheCanonicalSpellingOpens) {
+  // libsodium 1.0.18 reads every byte >= 0x80 as '_', so the token must hold one.
+  std::string token;
+  for (int tries = 0; tries < 100 && token.find('_', 3) == std::string::npos; ++tries)
+    token = *sealUAData(kClear, "alice", caches);
+  ASSERT_NE(token.find('_', 3), std::string::npos);
+  for (std::size_t at = 3; at < token.size(); ++at) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      std::string altered = token;
+      altered[at] = static_cast<char>(byte);
+      ASSERT_EQ(openUAData(altered, "alice", caches), std::nullopt) << "byte " << byte << " at " << at;
+    }
+  }
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  int opened = 0;
+  for (const char last : alphabet) {
+    std::string altered = token;
+    altered.back() = last;
+    if (openUAData(altered, "alice", caches)) ++opened;
+  }
+  EXPECT_EQ(opened, 1);
+}
+
 // Values stored in the clear by earlier versions read back as they are, even when the
 // account name happens to begin like a token.
 TEST_F(UADataSealTest, ClearValuesAreNotTakenForTokens) {
