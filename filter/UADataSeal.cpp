@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -54,14 +55,30 @@ class Fd {
   int fd_;
 };
 
-// Anyone else who can reach the folder or file could read the key or put their own there.
-bool isPrivate(const struct stat& st, mode_t type) {
-  return (st.st_mode & S_IFMT) == type && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+// Anyone else who can reach the folder or file could read the key or put their own
+// there; a second link to the key file is a name for it that this folder does not guard.
+// Empty when the folder or file may be used, else why not.
+std::string whyNotPrivate(const struct stat& st, mode_t type) {
+  const bool folder = type == S_IFDIR;
+  if ((st.st_mode & S_IFMT) != type) return folder ? "it is not a folder" : "it is not a plain file";
+  if (st.st_uid != ::geteuid()) return "it is owned by another user";
+  if ((st.st_mode & 077) != 0) return folder ? "others can reach it (it must be mode 0700)" : "others can reach it (it must be mode 0600)";
+  if (!folder && st.st_nlink != 1) return "it has more than one link";
+  return "";
 }
 
-bool isPrivate(int fd, mode_t type) {
+std::string whyNotPrivate(int fd, mode_t type) {
   struct stat st {};
-  return ::fstat(fd, &st) == 0 && isPrivate(st, type);
+  if (::fstat(fd, &st) != 0) return std::strerror(errno);
+  return whyNotPrivate(st, type);
+}
+
+// Opening without following links fails with ELOOP, or ENOTDIR for a folder, where a link is.
+std::string whyNotOpened(int parent, const char* name, int error) {
+  struct stat st {};
+  if ((error == ELOOP || error == ENOTDIR) && ::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return S_ISLNK(st.st_mode) ? "it is a link" : "it is not a folder";
+  return std::strerror(error);
 }
 
 Fd openFolder(int parent, const char* name) {
@@ -70,7 +87,7 @@ Fd openFolder(int parent, const char* name) {
 
 // Every later step works relative to the folder's descriptor, so the folder that was
 // checked is the one used even if its path is swapped meanwhile.
-Fd openCredentialsFolder(const std::string& cachesDir, bool create) {
+Fd openCredentialsFolder(const std::string& cachesDir, bool create, std::string& problem) {
   Fd caches(::open(cachesDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!caches.valid()) return Fd();
   const bool madeManufacturer = create && ::mkdirat(caches.get(), getManufacturer(), 0755) == 0;
@@ -85,10 +102,17 @@ Fd openCredentialsFolder(const std::string& cachesDir, bool create) {
     if (!made && errno != EEXIST) return Fd();
   }
   Fd credentials = openFolder(manufacturer.get(), kCredentialsFolder);
-  // The umask may have taken bits from a folder made just now.
-  if (!credentials.valid() || (made && ::fchmod(credentials.get(), 0700) != 0) ||
-      !isPrivate(credentials.get(), S_IFDIR))
+  const std::string path = cachesDir + "/" + getManufacturer() + "/" + kCredentialsFolder;
+  if (!credentials.valid()) {
+    if (errno != ENOENT) problem = path + ": " + whyNotOpened(manufacturer.get(), kCredentialsFolder, errno);
     return Fd();
+  }
+  // The umask may have taken bits from a folder made just now.
+  if (made && ::fchmod(credentials.get(), 0700) != 0) return Fd();
+  if (const std::string why = whyNotPrivate(credentials.get(), S_IFDIR); !why.empty()) {
+    problem = path + ": " + why;
+    return Fd();
+  }
   return credentials;
 }
 
@@ -103,9 +127,11 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size) {
   return true;
 }
 
-// The new key is written whole under a temporary name and then linked to the final
+// The new key is written whole under a temporary name and then renamed to the final
 // name, which fails if another job got there first; either way the file now in place
-// is the one every job uses, and it is never seen half written.
+// is the one every job uses, and it is never seen half written. Renaming, unlike linking,
+// never shows the key with two links to a job racing in; file systems without
+// RENAME_NOREPLACE get the link, and such a racing job goes without the key once.
 Fd createKeyFile(int folder) {
   std::array<unsigned char, 8> suffix{};
   randombytes_buf(suffix.data(), suffix.size());
@@ -120,34 +146,55 @@ Fd createKeyFile(int folder) {
     const bool written = ::fchmod(temp.get(), 0600) == 0 &&
                          writeAll(temp.get(), key.bytes.data(), key.bytes.size()) &&
                          ::fsync(temp.get()) == 0;
-    if (written) ::linkat(folder, tempName.c_str(), folder, kKeyFile, 0);
+    if (written && ::renameat2(folder, tempName.c_str(), folder, kKeyFile, RENAME_NOREPLACE) != 0 &&
+        errno == EINVAL)
+      ::linkat(folder, tempName.c_str(), folder, kKeyFile, 0);
+    // Left behind when the key was not renamed into place.
     ::unlinkat(folder, tempName.c_str(), 0);
   }
   return Fd(::openat(folder, kKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-bool readKey(int fd, Key& key) {
+bool readKey(int fd, Key& key, std::string& why) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !isPrivate(st, S_IFREG) ||
-      st.st_size != static_cast<off_t>(key.bytes.size()))
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
     return false;
+  }
+  why = whyNotPrivate(st, S_IFREG);
+  if (why.empty() && st.st_size != static_cast<off_t>(key.bytes.size()))
+    why = "it is not " + std::to_string(key.bytes.size()) + " bytes long";
+  if (!why.empty()) return false;
   std::size_t got = 0;
   while (got < key.bytes.size()) {
     const ssize_t n = ::read(fd, key.bytes.data() + got, key.bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      why = n < 0 ? std::strerror(errno) : "it ended early";
+      return false;
+    }
     got += static_cast<std::size_t>(n);
   }
   return true;
 }
 
-bool loadKey(const std::string& cachesDir, bool create, Key& key) {
+// problem says why a folder or key file that is there was not used; it stays empty when
+// there is simply no key (yet).
+bool loadKey(const std::string& cachesDir, bool create, Key& key, std::string& problem) {
   if (sodium_init() < 0) return false;
-  const Fd folder = openCredentialsFolder(cachesDir, create);
+  const Fd folder = openCredentialsFolder(cachesDir, create, problem);
   if (!folder.valid()) return false;
   Fd file(::openat(folder.get(), kKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!file.valid() && errno == ENOENT && create) file = createKeyFile(folder.get());
-  return file.valid() && readKey(file.get(), key);
+  const std::string path = cachesDir + "/" + getManufacturer() + "/" + kCredentialsFolder + "/" + kKeyFile;
+  if (!file.valid()) {
+    if (errno != ENOENT) problem = path + ": " + whyNotOpened(folder.get(), kKeyFile, errno);
+    return false;
+  }
+  std::string why;
+  if (readKey(file.get(), key, why)) return true;
+  problem = path + ": " + why;
+  return false;
 }
 
 const unsigned char* bytesOf(std::string_view text) {
@@ -157,9 +204,12 @@ const unsigned char* bytesOf(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> sealUAData(std::string_view clearValue, std::string_view loginUser,
-                                      const std::string& cachesDir) {
+                                      const std::string& cachesDir, std::string* keyProblem) {
   Key key;
-  if (!loadKey(cachesDir, true, key)) return std::nullopt;
+  std::string problem;
+  const bool loaded = loadKey(cachesDir, true, key, problem);
+  if (keyProblem != nullptr) *keyProblem = problem;
+  if (!loaded) return std::nullopt;
 
   std::vector<unsigned char> sealed(kNonceBytes + clearValue.size() + kTagBytes);
   randombytes_buf(sealed.data(), kNonceBytes);
@@ -174,7 +224,7 @@ std::optional<std::string> sealUAData(std::string_view clearValue, std::string_v
 }
 
 std::optional<std::string> openUAData(std::string_view token, std::string_view loginUser,
-                                      const std::string& cachesDir) {
+                                      const std::string& cachesDir, std::string* keyProblem) {
   if (!token.starts_with(kTokenPrefix)) return std::nullopt;
   const std::string_view encoded = token.substr(kTokenPrefix.size());
   // Shorter than nonce and tag: not a token (and nothing to decode into). libsodium's
@@ -192,7 +242,10 @@ std::optional<std::string> openUAData(std::string_view token, std::string_view l
     return std::nullopt;
 
   Key key;
-  if (!loadKey(cachesDir, false, key)) return std::nullopt;
+  std::string problem;
+  const bool loaded = loadKey(cachesDir, false, key, problem);
+  if (keyProblem != nullptr) *keyProblem = problem;
+  if (!loaded) return std::nullopt;
   std::string clear(sealedSize - kNonceBytes - kTagBytes, '\0');
   if (crypto_aead_xchacha20poly1305_ietf_decrypt(
           reinterpret_cast<unsigned char*>(clear.data()), nullptr, nullptr, sealed.data() + kNonceBytes,

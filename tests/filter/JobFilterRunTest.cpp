@@ -352,6 +352,27 @@ TEST_F(JobFilterRun, StoredUserAuthenticationOnPrintersThatRequireIt) {
             head + "@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n" + tail + rest);
 }
 
+// An unsafe key is never used, and the job's log says which file and why.
+TEST_F(JobFilterRun, RefusedCredentialsKeyIsReported) {
+  const auto first = runJob("QXUseUserAuth=1 QXUAUserName=carol QXUAPassword=pw1");
+  const std::string token = first.err.substr(first.err.find('=') + 1, first.err.size() - first.err.find('=') - 2);
+  std::string ppd = readWholeFile(fixture("userauth.ppd"));
+  ppd.replace(ppd.find("carol,pw1,0a0b,1"), 16, token);
+  const auto sealedPPD = work.write("sealed.ppd", ppd);
+  const auto key = caches.path() / "Quorin" / "credentials" / "uadata.key";
+  std::filesystem::create_hard_link(key, caches.path() / "second-name");
+
+  const auto storing = runJob("QXUseUserAuth=1 QXUAUserName=carol QXUAPassword=pw1");
+  EXPECT_EQ(storing.status, 0);
+  EXPECT_EQ(storing.err, "ERROR: Credentials key refused, " + key.string() +
+                             ": it has more than one link; the user-authentication data is not stored\n");
+  const auto reading = runJob("", "alice", sealedPPD.string());
+  EXPECT_EQ(reading.status, 0);
+  EXPECT_EQ(reading.err, "ERROR: Credentials key refused, " + key.string() +
+                             ": it has more than one link; the stored user-authentication data is not used\n");
+  EXPECT_NE(reading.out.find("@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n"), std::string::npos);
+}
+
 TEST_F(JobFilterRun, ShiftJisAccountingTextsOnJapaneseModels) {
   const std::string title = "\xE5\xA0\xB1\xE5\x91\x8A";  // 報告
   const auto result = runJob("", "alice", fixture("japan.ppd"), title);

@@ -168,7 +168,8 @@ TEST_F(UADataSealTest, OpeningNeverCreatesAKey) {
 }
 
 // Anyone who can reach the folder or the key file could read it or plant a key of their
-// own, so neither sealing nor opening uses it, and nothing is repaired behind the admin's back.
+// own, so neither sealing nor opening uses it, and nothing is repaired behind the admin's back;
+// the problem names the path and the reason.
 TEST_F(UADataSealTest, InsecureFolderOrKeyFileIsRefused) {
   const std::string token = *sealUAData(kClear, "alice", caches);
   const std::string keyBytes = [&] {
@@ -179,28 +180,41 @@ TEST_F(UADataSealTest, InsecureFolderOrKeyFileIsRefused) {
   struct Case {
     const char* what;
     void (*spoil)(const fs::path& credentials, const fs::path& key);
+    const char* problem;
   };
   const std::vector<Case> cases = {
-      {"folder group-readable",
-       [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0750); }},
-      {"folder world-searchable",
-       [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0701); }},
-      {"folder world-writable",
-       [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0777); }},
-      {"key group-readable", [](const fs::path&, const fs::path& k) { ::chmod(k.c_str(), 0640); }},
-      {"key world-readable", [](const fs::path&, const fs::path& k) { ::chmod(k.c_str(), 0604); }},
-      {"key short",
-       [](const fs::path&, const fs::path& k) { fs::resize_file(k, 31); }},
+      {"folder group-readable", [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0750); },
+       "/Quorin/credentials: others can reach it (it must be mode 0700)"},
+      {"folder world-searchable", [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0701); },
+       "/Quorin/credentials: others can reach it (it must be mode 0700)"},
+      {"folder world-writable", [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0777); },
+       "/Quorin/credentials: others can reach it (it must be mode 0700)"},
+      {"key group-readable", [](const fs::path&, const fs::path& k) { ::chmod(k.c_str(), 0640); },
+       "/Quorin/credentials/uadata.key: others can reach it (it must be mode 0600)"},
+      {"key world-readable", [](const fs::path&, const fs::path& k) { ::chmod(k.c_str(), 0604); },
+       "/Quorin/credentials/uadata.key: others can reach it (it must be mode 0600)"},
+      {"key short", [](const fs::path&, const fs::path& k) { fs::resize_file(k, 31); },
+       "/Quorin/credentials/uadata.key: it is not 32 bytes long"},
+      {"key with a second link",
+       [](const fs::path& d, const fs::path& k) { fs::create_hard_link(k, d.parent_path().parent_path() / "copy"); },
+       "/Quorin/credentials/uadata.key: it has more than one link"},
       {"key a symlink",
        [](const fs::path& d, const fs::path& k) {
          fs::rename(k, d / "elsewhere");
          fs::create_symlink(d / "elsewhere", k);
-       }},
+       },
+       "/Quorin/credentials/uadata.key: it is a link"},
+      {"key a folder", [](const fs::path&, const fs::path& k) {
+         fs::remove(k);
+         fs::create_directory(k);
+       },
+       "/Quorin/credentials/uadata.key: it is not a plain file"},
       {"folder a symlink",
        [](const fs::path& d, const fs::path&) {
          fs::rename(d, d.parent_path() / "real");
          fs::create_directory_symlink(d.parent_path() / "real", d);
-       }},
+       },
+       "/Quorin/credentials: it is a link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,8 +229,12 @@ TEST_F(UADataSealTest, InsecureFolderOrKeyFileIsRefused) {
     ASSERT_EQ(openUAData(token, "alice", caches), kClear) << "the restored key must work";
 
     c.spoil(credentials(), keyFile());
-    EXPECT_EQ(openUAData(token, "alice", caches), std::nullopt);
-    EXPECT_EQ(sealUAData(kClear, "alice", caches), std::nullopt);
+    std::string problem;
+    EXPECT_EQ(openUAData(token, "alice", caches, &problem), std::nullopt);
+    EXPECT_EQ(problem, caches + c.problem);
+    EXPECT_EQ(sealUAData(kClear, "alice", caches, &problem), std::nullopt);
+    EXPECT_EQ(problem, caches + c.problem);
+    fs::remove(fs::path(caches) / "copy");
   }
 }
 
@@ -224,11 +242,14 @@ TEST_F(UADataSealTest, FolderOwnedByAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder away";
   const std::string token = *sealUAData(kClear, "alice", caches);
   ASSERT_EQ(::chown(credentials().c_str(), 65534, 65534), 0);
-  EXPECT_EQ(openUAData(token, "alice", caches), std::nullopt);
+  std::string problem;
+  EXPECT_EQ(openUAData(token, "alice", caches, &problem), std::nullopt);
+  EXPECT_EQ(problem, credentials().string() + ": it is owned by another user");
   EXPECT_EQ(sealUAData(kClear, "alice", caches), std::nullopt);
   ASSERT_EQ(::chown(credentials().c_str(), 0, 0), 0);
   ASSERT_EQ(::chown(keyFile().c_str(), 65534, 65534), 0);
-  EXPECT_EQ(openUAData(token, "alice", caches), std::nullopt);
+  EXPECT_EQ(openUAData(token, "alice", caches, &problem), std::nullopt);
+  EXPECT_EQ(problem, keyFile().string() + ": it is owned by another user");
 }
 
 // Racing first jobs must not end with different keys: every token sealed in the race
