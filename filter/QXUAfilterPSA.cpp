@@ -13,7 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -47,18 +46,6 @@ const char* ppdAttributeValue(ppd_file_t* ppd, const char* name) {
 
 const char* orNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
-// Splits at commas the way strtok does: empty fields are skipped.
-std::vector<std::string> splitSkippingEmpty(const std::string& text) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find(',', start), text.size());
-    if (end > start) fields.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return fields;
-}
-
 struct Identity {
   char accountId[kIdentityBufferSize] = {};
   char userId[kIdentityBufferSize] = {};
@@ -77,7 +64,7 @@ void determineIdentity(Identity& identity, const std::string& loginUser) {
 struct UserAuthBlock {
   bool written = false;
   UAInfo info;
-  std::vector<std::string> storedFields;  // owns the texts info points to when read back
+  StoredUAData stored;  // owns the texts info points to when read back
 };
 
 // The user-authentication data of the job: from its options (then stored for later jobs),
@@ -98,9 +85,9 @@ UserAuthBlock decideUserAuth(const ParsedOptions& options, ppd_file_t* ppd, cons
                             ? readStoredUAData(ppdAttributeValue(ppd, storedKey.c_str()), loginUser)
                             : std::nullopt;
     if (stored) {
-      block.storedFields = splitSkippingEmpty(*stored);
-      auto field = [&](std::size_t i) { return i < block.storedFields.size() ? block.storedFields[i].c_str() : nullptr; };
-      block.info = {field(3), field(0), field(1), field(2)};
+      block.stored = *stored;
+      block.info = {block.stored.useUserAuth.c_str(), block.stored.userName.c_str(), block.stored.password.c_str(),
+                    block.stored.obfuscatedId.c_str()};
     } else {
       block.info = {nullptr, nullptr, nullptr, obfuscatedId};
     }

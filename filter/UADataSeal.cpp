@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +18,10 @@
 
 namespace {
 
-constexpr std::string_view kTokenPrefix = "v1.";
+// "v2." tokens hold the four fields apart; "v1." tokens of earlier versions hold them
+// joined by commas, which a field may itself contain.
+constexpr std::string_view kFieldsTokenPrefix = "v2.";
+constexpr std::string_view kCommaTokenPrefix = "v1.";
 constexpr int kBase64Variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
 constexpr std::string_view kBase64Alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -201,9 +205,34 @@ const unsigned char* bytesOf(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
+// Fields come from C strings, so a NUL between them keeps each one exactly as it is.
+std::string joinFields(const StoredUAData& fields) {
+  return fields.userName + '\0' + fields.password + '\0' + fields.obfuscatedId + '\0' + fields.useUserAuth;
+}
+
+// Exactly the four fields that were joined, or nothing.
+std::optional<StoredUAData> splitFields(std::string_view clear) {
+  if (std::count(clear.begin(), clear.end(), '\0') != 3) return std::nullopt;
+  std::array<std::string, 4> fields;
+  std::size_t field = 0;
+  for (const char c : clear) {
+    if (c == '\0')
+      ++field;
+    else
+      fields[field] += c;
+  }
+  return StoredUAData{fields[0], fields[1], fields[2], fields[3]};
+}
+
+// The version is bound with the user, so a token cannot be relabelled to be read in the
+// other form.
+std::string associatedData(std::string_view prefix, std::string_view loginUser) {
+  return std::string(prefix) + std::string(loginUser);
+}
+
 }  // namespace
 
-std::optional<std::string> sealUAData(std::string_view clearValue, std::string_view loginUser,
+std::optional<std::string> sealUAData(const StoredUAData& fields, std::string_view loginUser,
                                       const std::string& cachesDir, std::string* keyProblem) {
   Key key;
   std::string problem;
@@ -211,22 +240,25 @@ std::optional<std::string> sealUAData(std::string_view clearValue, std::string_v
   if (keyProblem != nullptr) *keyProblem = problem;
   if (!loaded) return std::nullopt;
 
-  std::vector<unsigned char> sealed(kNonceBytes + clearValue.size() + kTagBytes);
+  const std::string clear = joinFields(fields);
+  const std::string data = associatedData(kFieldsTokenPrefix, loginUser);
+  std::vector<unsigned char> sealed(kNonceBytes + clear.size() + kTagBytes);
   randombytes_buf(sealed.data(), kNonceBytes);
-  crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data() + kNonceBytes, nullptr, bytesOf(clearValue),
-                                             clearValue.size(), bytesOf(loginUser), loginUser.size(),
-                                             nullptr, sealed.data(), key.bytes.data());
+  crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data() + kNonceBytes, nullptr, bytesOf(clear), clear.size(),
+                                             bytesOf(data), data.size(), nullptr, sealed.data(), key.bytes.data());
 
   std::string encoded(sodium_base64_ENCODED_LEN(sealed.size(), kBase64Variant), '\0');
   sodium_bin2base64(encoded.data(), encoded.size(), sealed.data(), sealed.size(), kBase64Variant);
   encoded.resize(std::strlen(encoded.c_str()));
-  return std::string(kTokenPrefix) + encoded;
+  return std::string(kFieldsTokenPrefix) + encoded;
 }
 
-std::optional<std::string> openUAData(std::string_view token, std::string_view loginUser,
-                                      const std::string& cachesDir, std::string* keyProblem) {
-  if (!token.starts_with(kTokenPrefix)) return std::nullopt;
-  const std::string_view encoded = token.substr(kTokenPrefix.size());
+std::optional<StoredUAData> openUAData(std::string_view token, std::string_view loginUser,
+                                       const std::string& cachesDir, std::string* keyProblem) {
+  const bool commaForm = token.starts_with(kCommaTokenPrefix);
+  if (!commaForm && !token.starts_with(kFieldsTokenPrefix)) return std::nullopt;
+  const std::string_view prefix = commaForm ? kCommaTokenPrefix : kFieldsTokenPrefix;
+  const std::string_view encoded = token.substr(prefix.size());
   // Shorter than nonce and tag: not a token (and nothing to decode into). libsodium's
   // decoder (1.0.18) takes every byte >= 0x80 for "_", so each token would have
   // several spellings; only the alphabet itself is let through to it.
@@ -246,17 +278,30 @@ std::optional<std::string> openUAData(std::string_view token, std::string_view l
   const bool loaded = loadKey(cachesDir, false, key, problem);
   if (keyProblem != nullptr) *keyProblem = problem;
   if (!loaded) return std::nullopt;
+  const std::string data = commaForm ? std::string(loginUser) : associatedData(prefix, loginUser);
   std::string clear(sealedSize - kNonceBytes - kTagBytes, '\0');
   if (crypto_aead_xchacha20poly1305_ietf_decrypt(
           reinterpret_cast<unsigned char*>(clear.data()), nullptr, nullptr, sealed.data() + kNonceBytes,
-          sealedSize - kNonceBytes, bytesOf(loginUser), loginUser.size(), sealed.data(),
-          key.bytes.data()) != 0)
+          sealedSize - kNonceBytes, bytesOf(data), data.size(), sealed.data(), key.bytes.data()) != 0)
     return std::nullopt;
-  return clear;
+  if (commaForm) return splitCommaForm(clear);
+  return splitFields(clear);
 }
 
 // A token never holds a comma; a clear value always does, even when its user name
 // happens to begin like a token.
 bool isSealedUAData(std::string_view stored) {
-  return stored.starts_with(kTokenPrefix) && stored.find(',') == std::string_view::npos;
+  return (stored.starts_with(kCommaTokenPrefix) || stored.starts_with(kFieldsTokenPrefix)) &&
+         stored.find(',') == std::string_view::npos;
+}
+
+StoredUAData splitCommaForm(std::string_view value) {
+  std::array<std::string, 4> fields;
+  std::size_t count = 0;
+  for (std::size_t start = 0; start <= value.size() && count < fields.size();) {
+    const std::size_t end = std::min(value.find(',', start), value.size());
+    if (end > start) fields[count++] = value.substr(start, end - start);
+    start = end + 1;
+  }
+  return {fields[0], fields[1], fields[2], fields[3]};
 }

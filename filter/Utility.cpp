@@ -221,11 +221,11 @@ void writePPDRequest(std::string_view key, std::string_view value) {
 }
 
 void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info, std::string_view loginUser) {
-  const std::string value = std::string(info.userName) + "," + info.password + "," + info.obfuscatedId + "," +
-                            info.useUserAuth;
+  auto text = [](const char* field) { return std::string(field != nullptr ? field : ""); };
+  const StoredUAData fields{text(info.userName), text(info.password), text(info.obfuscatedId), text(info.useUserAuth)};
   const auto caches = getCachesDirectoryPath();
   std::string keyProblem;
-  const auto sealed = caches ? sealUAData(value, loginUser, *caches, &keyProblem) : std::nullopt;
+  const auto sealed = caches ? sealUAData(fields, loginUser, *caches, &keyProblem) : std::nullopt;
   if (!sealed) {
     reportKeyProblem(keyProblem, "the user-authentication data is not stored");
     if (keyProblem.empty())
@@ -235,9 +235,9 @@ void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info, std:
   writePPDRequest(attributeName, *sealed);
 }
 
-std::optional<std::string> readStoredUAData(const char* stored, std::string_view loginUser) {
+std::optional<StoredUAData> readStoredUAData(const char* stored, std::string_view loginUser) {
   if (stored == nullptr) return std::nullopt;
-  if (!isSealedUAData(stored)) return std::string(stored);
+  if (!isSealedUAData(stored)) return splitCommaForm(stored);
   const auto caches = getCachesDirectoryPath();
   if (!caches) return std::nullopt;
   std::string keyProblem;

@@ -25,7 +25,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kClear = "alice,s3cret,a4f2c1,1";
+const StoredUAData kClear{"alice", "s3cret", "a4f2c1", "1"};
+
+// A key and two tokens sealed with it by the version that joined the fields with commas.
+std::string earlierVersionKey() {
+  std::string key;
+  for (int i = 0; i < 32; ++i) key += static_cast<char>(i * 7 + 1);
+  return key;
+}
+constexpr const char* kEarlierToken = "v1.0Pl4z4vR2fX_VKHb7UBax4yMeyTfzWgV4EQYXRV6O0ZvU_6N8rgHODbpPaQIsFyrVZs3RGsu";
+// The value "carol,pa,ss,bf,1": account carol, password "pa,ss".
+constexpr const char* kEarlierTokenWithComma =
+    "v1.UCXRGIjERg1sAoJmNonsIdO4qwzHTbIE2HgycWpz_oiprZXPyhqWHtmk6i5gDlx-s0eY34AFEPQ";
 
 class UADataSealTest : public ::testing::Test {
  protected:
@@ -55,18 +66,53 @@ class UADataSealTest : public ::testing::Test {
 TEST_F(UADataSealTest, RoundTripGivesOneStorableToken) {
   const auto token = sealUAData(kClear, "alice", caches);
   ASSERT_TRUE(token.has_value());
-  ASSERT_TRUE(token->starts_with("v1."));
+  ASSERT_TRUE(token->starts_with("v2."));
   EXPECT_TRUE(std::all_of(token->begin() + 3, token->end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
   })) << *token;
-  EXPECT_EQ(token->find(kClear), std::string::npos);
+  EXPECT_EQ(token->find("s3cret"), std::string::npos);
   // The scheduler must take it as one keyword and the PPD must stay readable.
   EXPECT_TRUE(formatPPDRequest("UAData" + std::string(30, 'u'), *token).has_value()) << *token;
 
   EXPECT_EQ(openUAData(*token, "alice", caches), kClear);
   // A fresh nonce per seal: the same value never gives the same token twice.
   EXPECT_NE(sealUAData(kClear, "alice", caches), token);
-  EXPECT_EQ(openUAData(*sealUAData("", "alice", caches), "alice", caches), "");
+}
+
+// Whatever a field holds, commas included, it comes back as it was, in its place.
+TEST_F(UADataSealTest, FieldsRoundTripExactly) {
+  const std::vector<StoredUAData> cases = {
+      {"carol", "pa,ss", "bf", "1"},
+      {"car,ol", ",pw,", "bf", "1"},
+      {",", ",,", ",,,", ","},
+      {"carol", "", "bf", "1"},
+      {"", "", "", ""},
+      {"caf\xC3\xA9 \"x\"", "p w\\=;", "0a0b", "0"},
+  };
+  for (const StoredUAData& fields : cases) {
+    SCOPED_TRACE(fields.userName + "|" + fields.password);
+    const auto token = sealUAData(fields, "alice", caches);
+    ASSERT_TRUE(token.has_value());
+    EXPECT_TRUE(isSealedUAData(*token));
+    EXPECT_EQ(openUAData(*token, "alice", caches), fields);
+  }
+}
+
+// Tokens sealed by the earlier version keep opening, read as they always were.
+TEST_F(UADataSealTest, EarlierTokensStillOpen) {
+  fs::create_directories(credentials());
+  fs::permissions(credentials(), fs::perms::owner_all, fs::perm_options::replace);
+  {
+    std::ofstream out(keyFile(), std::ios::binary);
+    out << earlierVersionKey();
+  }
+  fs::permissions(keyFile(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  EXPECT_TRUE(isSealedUAData(kEarlierToken));
+  EXPECT_EQ(openUAData(kEarlierToken, "alice", caches), (StoredUAData{"carol", "pw1", "bf", "1"}));
+  EXPECT_EQ(openUAData(kEarlierTokenWithComma, "alice", caches), (StoredUAData{"carol", "pa", "ss", "bf"}));
+  EXPECT_EQ(openUAData(kEarlierToken, "Alice", caches), std::nullopt);
+  // Relabelled as the new version, it does not open.
+  EXPECT_EQ(openUAData(std::string(kEarlierToken).replace(1, 1, "2"), "alice", caches), std::nullopt);
 }
 
 TEST_F(UADataSealTest, KeyIsPrivateWhateverTheUmask) {
@@ -92,7 +138,9 @@ TEST_F(UADataSealTest, WhatDoesNotOpenCountsAsAbsent) {
   std::string tampered = token;
   tampered[token.size() / 2] = tampered[token.size() / 2] == 'A' ? 'B' : 'A';
   std::string otherVersion = token;
-  otherVersion[1] = '2';
+  otherVersion[1] = '3';
+  std::string relabelled = token;
+  relabelled[1] = '1';
 
   struct Case {
     const char* what;
@@ -106,7 +154,8 @@ TEST_F(UADataSealTest, WhatDoesNotOpenCountsAsAbsent) {
       {"truncated", token.substr(0, token.size() - 4), "alice"},
       {"padded", token + "=", "alice"},
       {"other version", otherVersion, "alice"},
-      {"clear comma form", kClear, "alice"},
+      {"relabelled as the comma version", relabelled, "alice"},
+      {"clear comma form", "alice,s3cret,a4f2c1,1", "alice"},
       {"prefix only", "v1.", "alice"},
       {"shorter than nonce and tag", "v1.AAAA", "alice"},
       {"not base64", "v1.!!!!!!!!", "alice"},
@@ -145,16 +194,27 @@ TEST_F(UADataSealTest, OnlyTheCanonicalSpellingOpens) {
 TEST_F(UADataSealTest, ClearValuesAreNotTakenForTokens) {
   const std::string token = *sealUAData(kClear, "alice", caches);
   EXPECT_TRUE(isSealedUAData(token));
-  for (const char* clear : {kClear, "v1.carol,pw1,0a0b,1", "v1.,x"}) {
-    EXPECT_FALSE(isSealedUAData(clear)) << clear;
-    EXPECT_EQ(readStoredUAData(clear, "alice"), clear);
+  struct Case {
+    const char* clear;
+    StoredUAData fields;
+  };
+  const std::vector<Case> cases = {
+      {"alice,s3cret,a4f2c1,1", kClear},
+      {"v1.carol,pw1,0a0b,1", {"v1.carol", "pw1", "0a0b", "1"}},
+      {"v2.,x", {"v2.", "x", "", ""}},
+      // Read as before: empty fields skipped, a fifth field ignored.
+      {",carol,,pw1,0a0b,1,extra", {"carol", "pw1", "0a0b", "1"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(isSealedUAData(c.clear)) << c.clear;
+    EXPECT_EQ(readStoredUAData(c.clear, "alice"), c.fields) << c.clear;
   }
 }
 
 TEST_F(UADataSealTest, TokenOfAnotherKeyDoesNotOpen) {
   const std::string token = *sealUAData(kClear, "alice", caches);
   fs::remove(keyFile());
-  ASSERT_TRUE(sealUAData("x", "alice", caches).has_value());
+  ASSERT_TRUE(sealUAData({"x", "", "", ""}, "alice", caches).has_value());
   EXPECT_EQ(openUAData(token, "alice", caches), std::nullopt);
 }
 
@@ -270,7 +330,7 @@ TEST_F(UADataSealTest, RacingFirstJobsShareOneKey) {
       char go = 0;
       while (::read(start[0], &go, 1) > 0) {
       }
-      const auto token = sealUAData("job" + std::to_string(i), "alice", caches);
+      const auto token = sealUAData({"job" + std::to_string(i), "", "", ""}, "alice", caches);
       const std::string line = (token ? *token : std::string("none")) + "\n";
       const bool ok = ::write(results[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
       ::_exit(ok ? 0 : 1);
@@ -296,7 +356,7 @@ TEST_F(UADataSealTest, RacingFirstJobsShareOneKey) {
   for (std::string token; std::getline(lines, token);) {
     const auto clear = openUAData(token, "alice", caches);
     ASSERT_TRUE(clear.has_value()) << "token sealed with a key that lost the race: " << token;
-    opened.insert(*clear);
+    opened.insert(clear->userName);
   }
   EXPECT_EQ(opened.size(), static_cast<std::size_t>(kJobs));
   EXPECT_EQ(std::distance(fs::directory_iterator(credentials()), fs::directory_iterator()), 1);
