@@ -44,6 +44,16 @@ const char* ppdAttributeValue(ppd_file_t* ppd, const char* name) {
   return attribute != nullptr ? attribute->value : nullptr;
 }
 
+// libcups matches attribute names ignoring case, but a stored value belongs to exactly
+// one user: alice's must never serve Alice or ALICE.
+const char* exactAttributeValue(ppd_file_t* ppd, const char* name) {
+  if (ppd == nullptr) return nullptr;
+  for (const ppd_attr_t* attribute = ppdFindAttr(ppd, name, nullptr); attribute != nullptr;
+       attribute = ppdFindNextAttr(ppd, name, nullptr))
+    if (std::strcmp(attribute->name, name) == 0) return attribute->value;
+  return nullptr;
+}
+
 const char* orNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
 struct Identity {
@@ -81,13 +91,15 @@ UserAuthBlock decideUserAuth(const ParsedOptions& options, ppd_file_t* ppd, cons
     writeUAInfoToDynamicPPD(storedKey.c_str(), block.info, loginUser);
     block.written = true;
   } else if (equals(qxType, "USERAUTH")) {
-    const auto stored = isStorablePPDKey(storedKey)
-                            ? readStoredUAData(ppdAttributeValue(ppd, storedKey.c_str()), loginUser)
-                            : std::nullopt;
+    const char* storedValue = isStorablePPDKey(storedKey) ? exactAttributeValue(ppd, storedKey.c_str()) : nullptr;
+    const auto stored = readStoredUAData(storedValue, loginUser);
     if (stored) {
       block.stored = *stored;
       block.info = {block.stored.useUserAuth.c_str(), block.stored.userName.c_str(), block.stored.password.c_str(),
                     block.stored.obfuscatedId.c_str()};
+      // A value an earlier version stored in the clear is stored again sealed, so that the
+      // PPD stops showing the password.
+      if (!isSealedUAData(storedValue)) writeUAInfoToDynamicPPD(storedKey.c_str(), block.info, loginUser);
     } else {
       block.info = {nullptr, nullptr, nullptr, obfuscatedId};
     }

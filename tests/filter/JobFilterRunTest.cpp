@@ -362,6 +362,39 @@ TEST_F(JobFilterRun, StoredUserAuthenticationOnPrintersThatRequireIt) {
             head + "@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n" + tail + rest);
 }
 
+// A clear value of an earlier version serves only the user stored under exactly that
+// name, and that user's job stores it again sealed.
+TEST_F(JobFilterRun, ClearStoredValueIsSealedAgainAndServesOnlyItsExactUser) {
+  const std::string carol = "@PJL ZUBACCESSCONTROL ACCOUNT=\"carol\" PASSWORD=\"pw1\" TYPE=2\n";
+  const auto alice = runJob("", "alice", fixture("userauth.ppd"));
+  EXPECT_EQ(alice.status, 0);
+  EXPECT_NE(alice.out.find(carol), std::string::npos);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(alice.err, match, std::regex("PPD:UADataalice=(v2\\.[A-Za-z0-9_-]+)\n")))
+      << alice.err;
+  EXPECT_EQ(openUAData(match[1].str(), "alice", caches.path().string()), (StoredUAData{"carol", "pw1", "0a0b", "1"}));
+  // Once sealed, the same block, and nothing more to store.
+  const auto resealed = runJob("", "alice", ppdStoring(alice, "resealed.ppd"));
+  EXPECT_EQ(withoutReceptionTime(resealed.out), withoutReceptionTime(alice.out));
+  EXPECT_EQ(resealed.err, "");
+
+  for (const char* other : {"Alice", "ALICE"}) {
+    const auto result = runJob("", other, fixture("userauth.ppd"));
+    EXPECT_EQ(result.out.find("pw1"), std::string::npos) << other;
+    EXPECT_NE(result.out.find("@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n"), std::string::npos) << other;
+    EXPECT_EQ(result.err, "") << other;
+  }
+
+  // ALICE's own sealed value beside alice's clear one: each user gets their own.
+  const auto stored = runJob("QXUseUserAuth=1 QXUAUserName=erin QXUAPassword=pw3", "ALICE");
+  ASSERT_TRUE(stored.err.starts_with("PPD:UADataALICE=")) << stored.err;
+  const std::string both = readWholeFile(fixture("userauth.ppd")) + "*UADataALICE: " +
+                           stored.err.substr(16, stored.err.size() - 17) + "\n";
+  const auto bothPPD = work.write("both.ppd", both).string();
+  EXPECT_NE(runJob("", "ALICE", bothPPD).out.find("ACCOUNT=\"erin\" PASSWORD=\"pw3\""), std::string::npos);
+  EXPECT_NE(runJob("", "alice", bothPPD).out.find(carol), std::string::npos);
+}
+
 // An unsafe key is never used, and the job's log says which file and why.
 TEST_F(JobFilterRun, RefusedCredentialsKeyIsReported) {
   const auto sealedPPD = ppdStoring(runJob("QXUseUserAuth=1 QXUAUserName=carol QXUAPassword=pw1"), "sealed.ppd");
