@@ -298,6 +298,43 @@ TEST_F(CupsdEndToEnd, ClearStoredValueIsReplacedSealed) {
   EXPECT_NE(output(queue).find(block), std::string::npos) << output(queue);
 }
 
+// Under CUPS's default policy a job's user is whatever name the client claims, so any
+// local account can print with alice's stored credentials. Under the "authenticated"
+// operation policy a local user printing through the socket is authenticated by the
+// socket's peer credentials, without a password, and can print only as themselves.
+TEST_F(CupsdEndToEnd, AuthenticatedPolicyKeepsStoredCredentialsToTheirUser) {
+  if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "needs the local account nobody";
+  ::chmod(jobFile.c_str(), 0644);
+  const std::string queue = newQueue();
+  const std::string password = "Pw-alice-42";
+  printCompleted({queue, "alice", "", {"QXUseUserAuth=1", "QXUAUserName=acct-a", "QXUAPassword=" + password}});
+  ASSERT_TRUE(awaitAttribute(queue, "UADataalice").has_value());
+
+  const int claimed = printCompleted({queue, "alice", "", {}, "nobody"});
+  EXPECT_NE(output(queue).find(password), std::string::npos) << "the default policy let nobody print as alice";
+  EXPECT_EQ(loggedList(server->errorLog(), claimed, "argv").at(2), "alice");
+
+  ASSERT_EQ(run({"lpadmin", "-p", queue, "-o", "printer-op-policy=authenticated"}).status, 0);
+  std::string lpOutput;
+  EXPECT_EQ(server->print({queue, "alice", "", {}, "nobody"}, jobFile, lpOutput), std::nullopt);
+  EXPECT_NE(lpOutput.find("Unauthorized"), std::string::npos) << lpOutput;
+
+  // Without a name of their own choosing, nobody prints as nobody, with no password asked,
+  // and can store and reuse credentials of their own.
+  const int own = printCompleted({queue, "", "", {}, "nobody"});
+  EXPECT_EQ(loggedList(server->errorLog(), own, "argv").at(2), "nobody");
+  EXPECT_EQ(output(queue).find(password), std::string::npos);
+  EXPECT_NE(output(queue).find("@PJL ZUBACCESSCONTROL ID=\""), std::string::npos);
+  printCompleted({queue, "nobody", "", {"QXUseUserAuth=1", "QXUAUserName=acct-n", "QXUAPassword=pw-n"}, "nobody"});
+  ASSERT_TRUE(awaitAttribute(queue, "UADatanobody").has_value());
+  printCompleted({queue, "", "", {}, "nobody"});
+  EXPECT_NE(output(queue).find("ACCOUNT=\"acct-n\" PASSWORD=\"pw-n\""), std::string::npos) << output(queue);
+
+  // Root's claim to be alice is refused the same way.
+  EXPECT_EQ(server->print({queue, "alice", "", {}}, jobFile, lpOutput), std::nullopt);
+  EXPECT_NE(lpOutput.find("Unauthorized"), std::string::npos) << lpOutput;
+}
+
 // Option values and user names come from whoever submits a job. Whatever they hold,
 // the PPD gains no keyword but the job user's own, stays readable, and the queue goes
 // on printing.
