@@ -66,7 +66,8 @@ std::string whyNotPrivate(const struct stat& st, mode_t type) {
   const bool folder = type == S_IFDIR;
   if ((st.st_mode & S_IFMT) != type) return folder ? "it is not a folder" : "it is not a plain file";
   if (st.st_uid != ::geteuid()) return "it is owned by another user";
-  if ((st.st_mode & 077) != 0) return folder ? "others can reach it (it must be mode 0700)" : "others can reach it (it must be mode 0600)";
+  if ((st.st_mode & 077) != 0)
+    return folder ? "others can reach it (it must be mode 0700)" : "others can reach it (it must be mode 0600)";
   if (!folder && st.st_nlink != 1) return "it has more than one link";
   return "";
 }
@@ -97,7 +98,11 @@ Fd openCredentialsFolder(const std::string& cachesDir, bool create, std::string&
   const bool madeManufacturer = create && ::mkdirat(caches.get(), getManufacturer(), 0755) == 0;
   if (create && !madeManufacturer && errno != EEXIST) return Fd();
   Fd manufacturer = openFolder(caches.get(), getManufacturer());
-  if (!manufacturer.valid()) return Fd();
+  if (!manufacturer.valid()) {
+    if (errno != ENOENT)
+      problem = cachesDir + "/" + getManufacturer() + ": " + whyNotOpened(caches.get(), getManufacturer(), errno);
+    return Fd();
+  }
   // Saved jobs share this folder, which must be 0755 whatever the umask.
   if (madeManufacturer) ::fchmod(manufacturer.get(), 0755);
   bool made = false;

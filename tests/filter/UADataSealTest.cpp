@@ -275,6 +275,13 @@ TEST_F(UADataSealTest, InsecureFolderOrKeyFileIsRefused) {
          fs::create_directory_symlink(d.parent_path() / "real", d);
        },
        "/Quorin/credentials: it is a link"},
+      {"manufacturer folder a symlink",
+       [](const fs::path& d, const fs::path&) {
+         const fs::path manufacturer = d.parent_path();
+         fs::rename(manufacturer, manufacturer.parent_path() / "real");
+         fs::create_directory_symlink(manufacturer.parent_path() / "real", manufacturer);
+       },
+       "/Quorin: it is a link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -295,6 +302,7 @@ TEST_F(UADataSealTest, InsecureFolderOrKeyFileIsRefused) {
     EXPECT_EQ(sealUAData(kClear, "alice", caches, &problem), std::nullopt);
     EXPECT_EQ(problem, caches + c.problem);
     fs::remove(fs::path(caches) / "copy");
+    fs::remove_all(fs::path(caches) / "real");
   }
 }
 
