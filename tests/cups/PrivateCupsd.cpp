@@ -160,7 +160,8 @@ std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinar
                     "PageLog " + t + "/log/page_log\n" + "Printcap " + t + "/state/printcap\n" +
                     "FileDevice Yes\nUser lp\nGroup lp\nSystemGroup root\n") &&
       writeFile(t + "/etc/cupsd.conf",
-                "LogLevel debug\n"
+                // The tests find each job's lines in the one log, which must not be rotated.
+                "LogLevel debug\nMaxLogSize 0\n"
                 "Listen " + server->socket_ + "\n"
                 "Browsing No\nBrowseLocalProtocols none\nWebInterface No\nDefaultAuthType Basic\n"
                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
