@@ -13,7 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -45,19 +44,17 @@ const char* ppdAttributeValue(ppd_file_t* ppd, const char* name) {
   return attribute != nullptr ? attribute->value : nullptr;
 }
 
-const char* orNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
-
-// Splits at commas the way strtok does: empty fields are skipped.
-std::vector<std::string> splitSkippingEmpty(const std::string& text) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find(',', start), text.size());
-    if (end > start) fields.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return fields;
+// libcups matches attribute names ignoring case, but a stored value belongs to exactly
+// one user: alice's must never serve Alice or ALICE.
+const char* exactAttributeValue(ppd_file_t* ppd, const char* name) {
+  if (ppd == nullptr) return nullptr;
+  for (const ppd_attr_t* attribute = ppdFindAttr(ppd, name, nullptr); attribute != nullptr;
+       attribute = ppdFindNextAttr(ppd, name, nullptr))
+    if (std::strcmp(attribute->name, name) == 0) return attribute->value;
+  return nullptr;
 }
+
+const char* orNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
 struct Identity {
   char accountId[kIdentityBufferSize] = {};
@@ -77,7 +74,7 @@ void determineIdentity(Identity& identity, const std::string& loginUser) {
 struct UserAuthBlock {
   bool written = false;
   UAInfo info;
-  std::vector<std::string> storedFields;  // owns the texts info points to when read back
+  StoredUAData stored;  // owns the texts info points to when read back
 };
 
 // The user-authentication data of the job: from its options (then stored for later jobs),
@@ -94,13 +91,15 @@ UserAuthBlock decideUserAuth(const ParsedOptions& options, ppd_file_t* ppd, cons
     writeUAInfoToDynamicPPD(storedKey.c_str(), block.info, loginUser);
     block.written = true;
   } else if (equals(qxType, "USERAUTH")) {
-    const auto stored = isStorablePPDKey(storedKey)
-                            ? readStoredUAData(ppdAttributeValue(ppd, storedKey.c_str()), loginUser)
-                            : std::nullopt;
+    const char* storedValue = isStorablePPDKey(storedKey) ? exactAttributeValue(ppd, storedKey.c_str()) : nullptr;
+    const auto stored = readStoredUAData(storedValue, loginUser);
     if (stored) {
-      block.storedFields = splitSkippingEmpty(*stored);
-      auto field = [&](std::size_t i) { return i < block.storedFields.size() ? block.storedFields[i].c_str() : nullptr; };
-      block.info = {field(3), field(0), field(1), field(2)};
+      block.stored = *stored;
+      block.info = {block.stored.useUserAuth.c_str(), block.stored.userName.c_str(), block.stored.password.c_str(),
+                    block.stored.obfuscatedId.c_str()};
+      // A value an earlier version stored in the clear is stored again sealed, so that the
+      // PPD stops showing the password.
+      if (!isSealedUAData(storedValue)) writeUAInfoToDynamicPPD(storedKey.c_str(), block.info, loginUser);
     } else {
       block.info = {nullptr, nullptr, nullptr, obfuscatedId};
     }

@@ -101,6 +101,11 @@ std::string folderFromEnvironment(const char* variable, const char* fallback) {
   return value != nullptr && value[0] != '\0' ? value : fallback;
 }
 
+// A key or folder that is there but unsafe is the administrator's to mend.
+void reportKeyProblem(const std::string& problem, const char* consequence) {
+  if (!problem.empty()) std::fprintf(stderr, "ERROR: Credentials key refused, %s; %s\n", problem.c_str(), consequence);
+}
+
 }  // namespace
 
 void printBytes(std::string_view bytes, bool toStdout, std::FILE* file) {
@@ -216,22 +221,29 @@ void writePPDRequest(std::string_view key, std::string_view value) {
 }
 
 void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info, std::string_view loginUser) {
-  const std::string value = std::string(info.userName) + "," + info.password + "," + info.obfuscatedId + "," +
-                            info.useUserAuth;
+  auto text = [](const char* field) { return std::string(field != nullptr ? field : ""); };
+  const StoredUAData fields{text(info.userName), text(info.password), text(info.obfuscatedId), text(info.useUserAuth)};
   const auto caches = getCachesDirectoryPath();
-  const auto sealed = caches ? sealUAData(value, loginUser, *caches) : std::nullopt;
+  std::string keyProblem;
+  const auto sealed = caches ? sealUAData(fields, loginUser, *caches, &keyProblem) : std::nullopt;
   if (!sealed) {
-    std::fputs("DEBUG: No key to protect the user-authentication data; it is not stored\n", stderr);
+    reportKeyProblem(keyProblem, "the user-authentication data is not stored");
+    if (keyProblem.empty())
+      std::fputs("DEBUG: No key to protect the user-authentication data; it is not stored\n", stderr);
     return;
   }
   writePPDRequest(attributeName, *sealed);
 }
 
-std::optional<std::string> readStoredUAData(const char* stored, std::string_view loginUser) {
+std::optional<StoredUAData> readStoredUAData(const char* stored, std::string_view loginUser) {
   if (stored == nullptr) return std::nullopt;
-  if (!isSealedUAData(stored)) return std::string(stored);
+  if (!isSealedUAData(stored)) return splitCommaForm(stored);
   const auto caches = getCachesDirectoryPath();
-  return caches ? openUAData(stored, loginUser, *caches) : std::nullopt;
+  if (!caches) return std::nullopt;
+  std::string keyProblem;
+  auto clear = openUAData(stored, loginUser, *caches, &keyProblem);
+  reportKeyProblem(keyProblem, "the stored user-authentication data is not used");
+  return clear;
 }
 
 std::optional<std::string> GetLibraryDirPath() { return folderFromEnvironment("CUPS_SERVERROOT", "/etc/cups"); }

@@ -3,6 +3,8 @@
 // Texts that may be absent are nullable C strings (option values point into the
 // parsed option array and live until exit); computed texts are returned by value.
 
+#include "UADataSeal.h"
+
 #include <cups/cups.h>
 
 #include <cstdio>
@@ -55,12 +57,13 @@ const char* getManufacturer();
 void writePPDRequest(std::string_view key, std::string_view value);
 
 // Stores the user-authentication data of this job for later jobs of loginUser, sealed
-// so that the PPD, which every local user can read, never shows the password.
+// so that the PPD, which every local user can read, never shows the password; an absent
+// field is stored empty.
 void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info, std::string_view loginUser);
 
-// The clear stored value: unsealed, or as stored in the clear by earlier versions.
+// The stored fields: unsealed, or split from the clear comma form of earlier versions.
 // Absent when it is sealed but does not open (other key, other user, altered).
-std::optional<std::string> readStoredUAData(const char* stored, std::string_view loginUser);
+std::optional<StoredUAData> readStoredUAData(const char* stored, std::string_view loginUser);
 
 // Machine-wide folders: CUPS hands every filter its configuration and cache folders.
 std::optional<std::string> GetLibraryDirPath();

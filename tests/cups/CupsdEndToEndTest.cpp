@@ -180,13 +180,17 @@ class CupsdEndToEnd : public ::testing::Test {
     return id;
   }
 
-  // The scheduler stores a job's "PPD:" keywords after the job has ended.
-  static std::optional<std::string> awaitAttribute(const std::string& queue, const std::string& name) {
+  // The scheduler stores a job's "PPD:" keywords after the job has ended. The value once
+  // it begins with prefix; the last value read when it never does.
+  static std::optional<std::string> awaitAttribute(const std::string& queue, const std::string& name,
+                                                   const std::string& prefix = "") {
+    std::optional<std::string> value;
     for (auto waited = 0ms; waited < 5s; waited += 50ms) {
-      if (auto value = Ppd(server->ppdPath(queue)).attribute(name)) return value;
+      value = Ppd(server->ppdPath(queue)).attribute(name);
+      if (value && value->starts_with(prefix)) return value;
       std::this_thread::sleep_for(50ms);
     }
-    return std::nullopt;
+    return value;
   }
 
   static std::string output(const std::string& queue) { return readFile(server->outputPath(queue)); }
@@ -244,7 +248,7 @@ TEST_F(CupsdEndToEnd, StoredValuesReachThePpdAndTheNextJobsOfTheUser) {
   EXPECT_EQ(awaitAttribute(queue, "WhiteAdjalice"), "3,-2");
   const auto stored = awaitAttribute(queue, "UADataalice");
   ASSERT_TRUE(stored.has_value());
-  EXPECT_TRUE(stored->starts_with("v1.")) << *stored;
+  EXPECT_TRUE(stored->starts_with("v2.")) << *stored;
   // The PPD is readable by every local user: neither it nor its backup holds the secret.
   for (const std::string& file : {server->ppdPath(queue), server->ppdPath(queue) + ".O"}) {
     EXPECT_EQ(readFile(file).find(password), std::string::npos) << file;
@@ -268,6 +272,67 @@ TEST_F(CupsdEndToEnd, StoredValuesReachThePpdAndTheNextJobsOfTheUser) {
     EXPECT_EQ(output(queue).find(password), std::string::npos) << other;
     EXPECT_NE(output(queue).find("@PJL ZUBACCESSCONTROL ID=\""), std::string::npos) << other;
   }
+}
+
+// A value an earlier version stored in the clear serves only its user, whose next job has
+// the scheduler replace it sealed: the password leaves the PPD.
+TEST_F(CupsdEndToEnd, ClearStoredValueIsReplacedSealed) {
+  const std::string queue = "qx" + std::to_string(++queues);
+  const std::string source = server->file(queue + "-clear.ppd");
+  std::ofstream(source, std::ios::binary) << readFile(QX_EXAMPLE_PPD) << "*UADataalice: carol,pw1,0a0b,1\n";
+  ASSERT_EQ(server->addQueue(queue, source), std::nullopt);
+
+  printCompleted({queue, "ALICE", "", {}});
+  EXPECT_EQ(output(queue).find("pw1"), std::string::npos);
+  EXPECT_EQ(awaitAttribute(queue, "UADataalice"), "carol,pw1,0a0b,1");
+
+  printCompleted({queue, "alice", "", {}});
+  const std::string block = "@PJL ZUBACCESSCONTROL ACCOUNT=\"carol\" PASSWORD=\"pw1\" TYPE=2\n";
+  EXPECT_NE(output(queue).find(block), std::string::npos) << output(queue);
+  const auto stored = awaitAttribute(queue, "UADataalice", "v2.");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_TRUE(stored->starts_with("v2.")) << *stored;
+  EXPECT_EQ(readFile(server->ppdPath(queue)).find("pw1"), std::string::npos);
+
+  printCompleted({queue, "alice", "", {}});
+  EXPECT_NE(output(queue).find(block), std::string::npos) << output(queue);
+}
+
+// Under CUPS's default policy a job's user is whatever name the client claims, so any
+// local account can print with alice's stored credentials. Under the "authenticated"
+// operation policy a local user printing through the socket is authenticated by the
+// socket's peer credentials, without a password, and can print only as themselves.
+TEST_F(CupsdEndToEnd, AuthenticatedPolicyKeepsStoredCredentialsToTheirUser) {
+  if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "needs the local account nobody";
+  ::chmod(jobFile.c_str(), 0644);
+  const std::string queue = newQueue();
+  const std::string password = "Pw-alice-42";
+  printCompleted({queue, "alice", "", {"QXUseUserAuth=1", "QXUAUserName=acct-a", "QXUAPassword=" + password}});
+  ASSERT_TRUE(awaitAttribute(queue, "UADataalice").has_value());
+
+  const int claimed = printCompleted({queue, "alice", "", {}, "nobody"});
+  EXPECT_NE(output(queue).find(password), std::string::npos) << "the default policy let nobody print as alice";
+  EXPECT_EQ(loggedList(server->errorLog(), claimed, "argv").at(2), "alice");
+
+  ASSERT_EQ(run({"lpadmin", "-p", queue, "-o", "printer-op-policy=authenticated"}).status, 0);
+  std::string lpOutput;
+  EXPECT_EQ(server->print({queue, "alice", "", {}, "nobody"}, jobFile, lpOutput), std::nullopt);
+  EXPECT_NE(lpOutput.find("Unauthorized"), std::string::npos) << lpOutput;
+
+  // Without a name of their own choosing, nobody prints as nobody, with no password asked,
+  // and can store and reuse credentials of their own.
+  const int own = printCompleted({queue, "", "", {}, "nobody"});
+  EXPECT_EQ(loggedList(server->errorLog(), own, "argv").at(2), "nobody");
+  EXPECT_EQ(output(queue).find(password), std::string::npos);
+  EXPECT_NE(output(queue).find("@PJL ZUBACCESSCONTROL ID=\""), std::string::npos);
+  printCompleted({queue, "nobody", "", {"QXUseUserAuth=1", "QXUAUserName=acct-n", "QXUAPassword=pw-n"}, "nobody"});
+  ASSERT_TRUE(awaitAttribute(queue, "UADatanobody").has_value());
+  printCompleted({queue, "", "", {}, "nobody"});
+  EXPECT_NE(output(queue).find("ACCOUNT=\"acct-n\" PASSWORD=\"pw-n\""), std::string::npos) << output(queue);
+
+  // Root's claim to be alice is refused the same way.
+  EXPECT_EQ(server->print({queue, "alice", "", {}}, jobFile, lpOutput), std::nullopt);
+  EXPECT_NE(lpOutput.find("Unauthorized"), std::string::npos) << lpOutput;
 }
 
 // Option values and user names come from whoever submits a job. Whatever they hold,

@@ -3,6 +3,8 @@
 #include <cups/cups.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -71,11 +73,20 @@ bool isSocket(const std::string& path) {
 
 CommandResult run(const Command& command) {
   CommandResult result;
+  // Looked up before forking: only plain system calls are safe in the child.
+  const passwd* entry = command.account.empty() ? nullptr : ::getpwnam(command.account.c_str());
+  if (!command.account.empty() && entry == nullptr) return result;
+  const std::optional<passwd> account = entry != nullptr ? std::optional<passwd>(*entry) : std::nullopt;
   int out[2];
   if (command.argv.empty() || ::pipe(out) != 0) return result;
   const int input = command.input.empty() ? -1 : ::open(command.input.c_str(), O_RDONLY | O_CLOEXEC);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // A session of its own: no command may ask for a password at the test's terminal.
+    ::setsid();
+    if (account && (::setgroups(0, nullptr) != 0 || ::setgid(account->pw_gid) != 0 ||
+                    ::setuid(account->pw_uid) != 0))
+      ::_exit(127);
     ::dup2(out[1], STDOUT_FILENO);
     if (command.mergeErrors) {
       ::dup2(out[1], STDERR_FILENO);
@@ -149,11 +160,24 @@ std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinar
                     "PageLog " + t + "/log/page_log\n" + "Printcap " + t + "/state/printcap\n" +
                     "FileDevice Yes\nUser lp\nGroup lp\nSystemGroup root\n") &&
       writeFile(t + "/etc/cupsd.conf",
-                "LogLevel debug\n"
+                // The tests find each job's lines in the one log, which must not be rotated.
+                "LogLevel debug\nMaxLogSize 0\n"
                 "Listen " + server->socket_ + "\n"
-                "Browsing No\nBrowseLocalProtocols none\nWebInterface No\nDefaultAuthType None\n"
+                "Browsing No\nBrowseLocalProtocols none\nWebInterface No\nDefaultAuthType Basic\n"
                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                "<Policy authenticated>\n"
+                "  <Limit Create-Job Print-Job Print-URI Validate-Job>\n"
+                "    AuthType Default\n    Order deny,allow\n  </Limit>\n"
+                "  <Limit Send-Document Send-URI Hold-Job Release-Job Restart-Job Purge-Jobs Set-Job-Attributes "
+                "Create-Job-Subscription Renew-Subscription Cancel-Subscription Get-Notifications Reprocess-Job "
+                "Cancel-Current-Job Suspend-Current-Job Resume-Job Cancel-My-Jobs Close-Job CUPS-Move-Job "
+                "CUPS-Get-Document>\n"
+                "    AuthType Default\n    Require user @OWNER @SYSTEM\n    Order deny,allow\n  </Limit>\n"
+                "  <Limit Cancel-Job CUPS-Authenticate-Job>\n"
+                "    AuthType Default\n    Require user @OWNER @SYSTEM\n    Order deny,allow\n  </Limit>\n"
+                "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                "</Policy>\n");
   if (!configured) {
     why = "cannot write the scheduler's configuration";
     return nullptr;
@@ -241,7 +265,10 @@ std::optional<int> PrivateCupsd::print(const Job& job, const std::string& file, 
   if (!job.title.empty()) argv.insert(argv.end(), {"-t", job.title});
   for (const std::string& option : job.options) argv.insert(argv.end(), {"-o", option});
   argv.push_back(file);
-  const CommandResult submitted = run(argv);
+  Command lp;
+  lp.argv = argv;
+  lp.account = job.account;
+  const CommandResult submitted = run(lp);
   lpOutput = submitted.output;
   const std::string marker = "request id is " + job.queue + "-";
   const std::size_t at = submitted.output.find(marker);

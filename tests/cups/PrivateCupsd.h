@@ -1,6 +1,8 @@
 #pragma once
 // A CUPS scheduler of the tests' own: its configuration, spool, cache and logs in one
-// temporary folder, reachable only through a Unix socket, printing to files. The
+// temporary folder, reachable only through a Unix socket, printing to files. Besides
+// the open default policy it has Debian's "authenticated" operation policy for job
+// submission, with Basic as the default authentication type, as Debian's cupsd.conf. The
 // filter under test is installed as the scheduler requires (root-owned, 0755, in a
 // folder nobody else can write) and named by absolute path in each queue's PPD.
 // Needs root: the scheduler runs its filters as user lp.
@@ -18,6 +20,7 @@ struct Command {
   std::optional<std::vector<std::string>> environment;  // else the test's own
   std::string input;  // file for standard input, else the test's own
   bool mergeErrors = true;  // else standard error is discarded
+  std::string account;  // local account to run as (needs root), else the test's own
 };
 
 struct CommandResult {
@@ -39,6 +42,7 @@ struct Job {
   std::string user;
   std::string title;
   std::vector<std::string> options;  // each "name=value", passed as one "-o" argument
+  std::string account = {};  // local account that runs lp, else the test's own
 };
 
 class PrivateCupsd {

@@ -80,6 +80,15 @@ class JobFilterRun : public testing::Test {
                    std::optional<std::string> ppd = fixture("plain.ppd"), const std::string& title = "Report") {
     return run({"office", "7", user, title, "1", options}, std::move(ppd));
   }
+  // The userauth fixture with alice's stored value replaced by the one a job asked to store.
+  std::string ppdStoring(const FilterRun& storingJob, const std::string& name) {
+    const std::string& err = storingJob.err;
+    EXPECT_TRUE(err.starts_with("PPD:UADataalice=") && err.ends_with("\n")) << err;
+    const std::string token = err.substr(err.find('=') + 1, err.size() - err.find('=') - 2);
+    std::string ppd = readWholeFile(fixture("userauth.ppd"));
+    ppd.replace(ppd.find("carol,pw1,0a0b,1"), 16, token);
+    return work.write(name, ppd).string();
+  }
   std::vector<std::filesystem::path> savedFiles() const {
     std::vector<std::filesystem::path> files;
     const auto folder = caches.path() / "Quorin";
@@ -309,11 +318,11 @@ TEST_F(JobFilterRun, UserAuthenticationFromOptionsIsStoredSealed) {
   EXPECT_EQ(withoutReceptionTime(result.out),
             block + kUel + "@PJL\n@PJL JOB NAME=\"Report\"\n" + accountingLines(a) + setupBlock() + kData + trailer(2));
   std::smatch match;
-  ASSERT_TRUE(std::regex_match(result.err, match, std::regex("PPD:UADataalice=(v1\\.[A-Za-z0-9_-]+)\n")))
+  ASSERT_TRUE(std::regex_match(result.err, match, std::regex("PPD:UADataalice=(v2\\.[A-Za-z0-9_-]+)\n")))
       << result.err;
   EXPECT_EQ(result.err.find("pw1"), std::string::npos);
   // The account ID "0" obfuscated is "bf"; the stored value opens only for alice.
-  EXPECT_EQ(openUAData(match[1].str(), "alice", caches.path().string()), "carol,pw1,bf,1");
+  EXPECT_EQ(openUAData(match[1].str(), "alice", caches.path().string()), (StoredUAData{"carol", "pw1", "bf", "1"}));
   EXPECT_FALSE(openUAData(match[1].str(), "mallory", caches.path().string()));
 }
 
@@ -336,20 +345,71 @@ TEST_F(JobFilterRun, StoredUserAuthenticationOnPrintersThatRequireIt) {
             head + "@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n" + tail + accountingLines(b) + setupBlock() + kData +
                 trailer(2));
 
-  // A value sealed for alice, as the scheduler stores it after her first job.
-  const auto first = runJob("QXUseUserAuth=1 QXUAUserName=dave QXUAPassword=pw2");
-  const std::string token = first.err.substr(first.err.find('=') + 1, first.err.size() - first.err.find('=') - 2);
-  std::string ppd = readWholeFile(fixture("userauth.ppd"));
-  ppd.replace(ppd.find("carol,pw1,0a0b,1"), 16, token);
-  const auto sealedPPD = work.write("sealed.ppd", ppd);
-  EXPECT_EQ(withoutReceptionTime(runJob("", "alice", sealedPPD.string()).out),
+  // A value sealed for alice, as the scheduler stores it after her first job; commas in
+  // the values come back where they were.
+  const auto sealedPPD = ppdStoring(runJob("QXUseUserAuth=1 QXUAUserName=dave QXUAPassword=pw2"), "sealed.ppd");
+  EXPECT_EQ(withoutReceptionTime(runJob("", "alice", sealedPPD).out),
             head + "@PJL ZUBACCESSCONTROL ACCOUNT=\"dave\" PASSWORD=\"pw2\" TYPE=2\n" + tail + rest);
+  const auto commasPPD =
+      ppdStoring(runJob("QXUseUserAuth=1 QXUAUserName=',da,ve' QXUAPassword='pa,ss,'"), "commas.ppd");
+  EXPECT_EQ(withoutReceptionTime(runJob("", "alice", commasPPD).out),
+            head + "@PJL ZUBACCESSCONTROL ACCOUNT=\",da,ve\" PASSWORD=\"pa,ss,\" TYPE=2\n" + tail + rest);
 
   // A sealed value that does not open counts as absent.
-  std::string tampered = ppd;
-  tampered[tampered.find(token) + 10] ^= 1;
+  std::string tampered = readWholeFile(sealedPPD);
+  tampered[tampered.find("*UADataalice: v2.") + 30] ^= 1;
   EXPECT_EQ(withoutReceptionTime(runJob("", "alice", work.write("tampered.ppd", tampered).string()).out),
             head + "@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n" + tail + rest);
+}
+
+// A clear value of an earlier version serves only the user stored under exactly that
+// name, and that user's job stores it again sealed.
+TEST_F(JobFilterRun, ClearStoredValueIsSealedAgainAndServesOnlyItsExactUser) {
+  const std::string carol = "@PJL ZUBACCESSCONTROL ACCOUNT=\"carol\" PASSWORD=\"pw1\" TYPE=2\n";
+  const auto alice = runJob("", "alice", fixture("userauth.ppd"));
+  EXPECT_EQ(alice.status, 0);
+  EXPECT_NE(alice.out.find(carol), std::string::npos);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(alice.err, match, std::regex("PPD:UADataalice=(v2\\.[A-Za-z0-9_-]+)\n")))
+      << alice.err;
+  EXPECT_EQ(openUAData(match[1].str(), "alice", caches.path().string()), (StoredUAData{"carol", "pw1", "0a0b", "1"}));
+  // Once sealed, the same block, and nothing more to store.
+  const auto resealed = runJob("", "alice", ppdStoring(alice, "resealed.ppd"));
+  EXPECT_EQ(withoutReceptionTime(resealed.out), withoutReceptionTime(alice.out));
+  EXPECT_EQ(resealed.err, "");
+
+  for (const char* other : {"Alice", "ALICE"}) {
+    const auto result = runJob("", other, fixture("userauth.ppd"));
+    EXPECT_EQ(result.out.find("pw1"), std::string::npos) << other;
+    EXPECT_NE(result.out.find("@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n"), std::string::npos) << other;
+    EXPECT_EQ(result.err, "") << other;
+  }
+
+  // ALICE's own sealed value beside alice's clear one: each user gets their own.
+  const auto stored = runJob("QXUseUserAuth=1 QXUAUserName=erin QXUAPassword=pw3", "ALICE");
+  ASSERT_TRUE(stored.err.starts_with("PPD:UADataALICE=")) << stored.err;
+  const std::string both = readWholeFile(fixture("userauth.ppd")) + "*UADataALICE: " +
+                           stored.err.substr(16, stored.err.size() - 17) + "\n";
+  const auto bothPPD = work.write("both.ppd", both).string();
+  EXPECT_NE(runJob("", "ALICE", bothPPD).out.find("ACCOUNT=\"erin\" PASSWORD=\"pw3\""), std::string::npos);
+  EXPECT_NE(runJob("", "alice", bothPPD).out.find(carol), std::string::npos);
+}
+
+// An unsafe key is never used, and the job's log says which file and why.
+TEST_F(JobFilterRun, RefusedCredentialsKeyIsReported) {
+  const auto sealedPPD = ppdStoring(runJob("QXUseUserAuth=1 QXUAUserName=carol QXUAPassword=pw1"), "sealed.ppd");
+  const auto key = caches.path() / "Quorin" / "credentials" / "uadata.key";
+  std::filesystem::create_hard_link(key, caches.path() / "second-name");
+
+  const auto storing = runJob("QXUseUserAuth=1 QXUAUserName=carol QXUAPassword=pw1");
+  EXPECT_EQ(storing.status, 0);
+  EXPECT_EQ(storing.err, "ERROR: Credentials key refused, " + key.string() +
+                             ": it has more than one link; the user-authentication data is not stored\n");
+  const auto reading = runJob("", "alice", sealedPPD);
+  EXPECT_EQ(reading.status, 0);
+  EXPECT_EQ(reading.err, "ERROR: Credentials key refused, " + key.string() +
+                             ": it has more than one link; the stored user-authentication data is not used\n");
+  EXPECT_NE(reading.out.find("@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n"), std::string::npos);
 }
 
 TEST_F(JobFilterRun, ShiftJisAccountingTextsOnJapaneseModels) {

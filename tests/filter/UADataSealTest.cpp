@@ -25,7 +25,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kClear = "alice,s3cret,a4f2c1,1";
+const StoredUAData kClear{"alice", "s3cret", "a4f2c1", "1"};
+
+// A key and two tokens sealed with it by the version that joined the fields with commas.
+std::string earlierVersionKey() {
+  std::string key;
+  for (int i = 0; i < 32; ++i) key += static_cast<char>(i * 7 + 1);
+  return key;
+}
+constexpr const char* kEarlierToken = "v1.0Pl4z4vR2fX_VKHb7UBax4yMeyTfzWgV4EQYXRV6O0ZvU_6N8rgHODbpPaQIsFyrVZs3RGsu";
+// The value "carol,pa,ss,bf,1": account carol, password "pa,ss".
+constexpr const char* kEarlierTokenWithComma =
+    "v1.UCXRGIjERg1sAoJmNonsIdO4qwzHTbIE2HgycWpz_oiprZXPyhqWHtmk6i5gDlx-s0eY34AFEPQ";
 
 class UADataSealTest : public ::testing::Test {
  protected:
@@ -55,18 +66,53 @@ class UADataSealTest : public ::testing::Test {
 TEST_F(UADataSealTest, RoundTripGivesOneStorableToken) {
   const auto token = sealUAData(kClear, "alice", caches);
   ASSERT_TRUE(token.has_value());
-  ASSERT_TRUE(token->starts_with("v1."));
+  ASSERT_TRUE(token->starts_with("v2."));
   EXPECT_TRUE(std::all_of(token->begin() + 3, token->end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
   })) << *token;
-  EXPECT_EQ(token->find(kClear), std::string::npos);
+  EXPECT_EQ(token->find("s3cret"), std::string::npos);
   // The scheduler must take it as one keyword and the PPD must stay readable.
   EXPECT_TRUE(formatPPDRequest("UAData" + std::string(30, 'u'), *token).has_value()) << *token;
 
   EXPECT_EQ(openUAData(*token, "alice", caches), kClear);
   // A fresh nonce per seal: the same value never gives the same token twice.
   EXPECT_NE(sealUAData(kClear, "alice", caches), token);
-  EXPECT_EQ(openUAData(*sealUAData("", "alice", caches), "alice", caches), "");
+}
+
+// Whatever a field holds, commas included, it comes back as it was, in its place.
+TEST_F(UADataSealTest, FieldsRoundTripExactly) {
+  const std::vector<StoredUAData> cases = {
+      {"carol", "pa,ss", "bf", "1"},
+      {"car,ol", ",pw,", "bf", "1"},
+      {",", ",,", ",,,", ","},
+      {"carol", "", "bf", "1"},
+      {"", "", "", ""},
+      {"caf\xC3\xA9 \"x\"", "p w\\=;", "0a0b", "0"},
+  };
+  for (const StoredUAData& fields : cases) {
+    SCOPED_TRACE(fields.userName + "|" + fields.password);
+    const auto token = sealUAData(fields, "alice", caches);
+    ASSERT_TRUE(token.has_value());
+    EXPECT_TRUE(isSealedUAData(*token));
+    EXPECT_EQ(openUAData(*token, "alice", caches), fields);
+  }
+}
+
+// Tokens sealed by the earlier version keep opening, read as they always were.
+TEST_F(UADataSealTest, EarlierTokensStillOpen) {
+  fs::create_directories(credentials());
+  fs::permissions(credentials(), fs::perms::owner_all, fs::perm_options::replace);
+  {
+    std::ofstream out(keyFile(), std::ios::binary);
+    out << earlierVersionKey();
+  }
+  fs::permissions(keyFile(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  EXPECT_TRUE(isSealedUAData(kEarlierToken));
+  EXPECT_EQ(openUAData(kEarlierToken, "alice", caches), (StoredUAData{"carol", "pw1", "bf", "1"}));
+  EXPECT_EQ(openUAData(kEarlierTokenWithComma, "alice", caches), (StoredUAData{"carol", "pa", "ss", "bf"}));
+  EXPECT_EQ(openUAData(kEarlierToken, "Alice", caches), std::nullopt);
+  // Relabelled as the new version, it does not open.
+  EXPECT_EQ(openUAData(std::string(kEarlierToken).replace(1, 1, "2"), "alice", caches), std::nullopt);
 }
 
 TEST_F(UADataSealTest, KeyIsPrivateWhateverTheUmask) {
@@ -92,7 +138,9 @@ TEST_F(UADataSealTest, WhatDoesNotOpenCountsAsAbsent) {
   std::string tampered = token;
   tampered[token.size() / 2] = tampered[token.size() / 2] == 'A' ? 'B' : 'A';
   std::string otherVersion = token;
-  otherVersion[1] = '2';
+  otherVersion[1] = '3';
+  std::string relabelled = token;
+  relabelled[1] = '1';
 
   struct Case {
     const char* what;
@@ -106,7 +154,8 @@ TEST_F(UADataSealTest, WhatDoesNotOpenCountsAsAbsent) {
       {"truncated", token.substr(0, token.size() - 4), "alice"},
       {"padded", token + "=", "alice"},
       {"other version", otherVersion, "alice"},
-      {"clear comma form", kClear, "alice"},
+      {"relabelled as the comma version", relabelled, "alice"},
+      {"clear comma form", "alice,s3cret,a4f2c1,1", "alice"},
       {"prefix only", "v1.", "alice"},
       {"shorter than nonce and tag", "v1.AAAA", "alice"},
       {"not base64", "v1.!!!!!!!!", "alice"},
@@ -115,21 +164,57 @@ TEST_F(UADataSealTest, WhatDoesNotOpenCountsAsAbsent) {
   for (const Case& c : cases) EXPECT_EQ(openUAData(c.text, c.user, caches), std::nullopt) << c.what;
 }
 
+// Each value has exactly one spelling: a byte >= 0x80 in place of a base64 character, or a
+// last character that differs only in bits the value does not use, never opens.
+TEST_F(UADataSealTest, OnlyTheCanonicalSpellingOpens) {
+  // libsodium 1.0.18 reads every byte >= 0x80 as '_', so the token must hold one.
+  std::string token;
+  for (int tries = 0; tries < 100 && token.find('_', 3) == std::string::npos; ++tries)
+    token = *sealUAData(kClear, "alice", caches);
+  ASSERT_NE(token.find('_', 3), std::string::npos);
+  for (std::size_t at = 3; at < token.size(); ++at) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      std::string altered = token;
+      altered[at] = static_cast<char>(byte);
+      ASSERT_EQ(openUAData(altered, "alice", caches), std::nullopt) << "byte " << byte << " at " << at;
+    }
+  }
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  int opened = 0;
+  for (const char last : alphabet) {
+    std::string altered = token;
+    altered.back() = last;
+    if (openUAData(altered, "alice", caches)) ++opened;
+  }
+  EXPECT_EQ(opened, 1);
+}
+
 // Values stored in the clear by earlier versions read back as they are, even when the
 // account name happens to begin like a token.
 TEST_F(UADataSealTest, ClearValuesAreNotTakenForTokens) {
   const std::string token = *sealUAData(kClear, "alice", caches);
   EXPECT_TRUE(isSealedUAData(token));
-  for (const char* clear : {kClear, "v1.carol,pw1,0a0b,1", "v1.,x"}) {
-    EXPECT_FALSE(isSealedUAData(clear)) << clear;
-    EXPECT_EQ(readStoredUAData(clear, "alice"), clear);
+  struct Case {
+    const char* clear;
+    StoredUAData fields;
+  };
+  const std::vector<Case> cases = {
+      {"alice,s3cret,a4f2c1,1", kClear},
+      {"v1.carol,pw1,0a0b,1", {"v1.carol", "pw1", "0a0b", "1"}},
+      {"v2.,x", {"v2.", "x", "", ""}},
+      // Read as before: empty fields skipped, a fifth field ignored.
+      {",carol,,pw1,0a0b,1,extra", {"carol", "pw1", "0a0b", "1"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(isSealedUAData(c.clear)) << c.clear;
+    EXPECT_EQ(readStoredUAData(c.clear, "alice"), c.fields) << c.clear;
   }
 }
 
 TEST_F(UADataSealTest, TokenOfAnotherKeyDoesNotOpen) {
   const std::string token = *sealUAData(kClear, "alice", caches);
   fs::remove(keyFile());
-  ASSERT_TRUE(sealUAData("x", "alice", caches).has_value());
+  ASSERT_TRUE(sealUAData({"x", "", "", ""}, "alice", caches).has_value());
   EXPECT_EQ(openUAData(token, "alice", caches), std::nullopt);
 }
 
@@ -143,7 +228,8 @@ TEST_F(UADataSealTest, OpeningNeverCreatesAKey) {
 }
 
 // Anyone who can reach the folder or the key file could read it or plant a key of their
-// own, so neither sealing nor opening uses it, and nothing is repaired behind the admin's back.
+// own, so neither sealing nor opening uses it, and nothing is repaired behind the admin's back;
+// the problem names the path and the reason.
 TEST_F(UADataSealTest, InsecureFolderOrKeyFileIsRefused) {
   const std::string token = *sealUAData(kClear, "alice", caches);
   const std::string keyBytes = [&] {
@@ -154,28 +240,48 @@ TEST_F(UADataSealTest, InsecureFolderOrKeyFileIsRefused) {
   struct Case {
     const char* what;
     void (*spoil)(const fs::path& credentials, const fs::path& key);
+    const char* problem;
   };
   const std::vector<Case> cases = {
-      {"folder group-readable",
-       [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0750); }},
-      {"folder world-searchable",
-       [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0701); }},
-      {"folder world-writable",
-       [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0777); }},
-      {"key group-readable", [](const fs::path&, const fs::path& k) { ::chmod(k.c_str(), 0640); }},
-      {"key world-readable", [](const fs::path&, const fs::path& k) { ::chmod(k.c_str(), 0604); }},
-      {"key short",
-       [](const fs::path&, const fs::path& k) { fs::resize_file(k, 31); }},
+      {"folder group-readable", [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0750); },
+       "/Quorin/credentials: others can reach it (it must be mode 0700)"},
+      {"folder world-searchable", [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0701); },
+       "/Quorin/credentials: others can reach it (it must be mode 0700)"},
+      {"folder world-writable", [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0777); },
+       "/Quorin/credentials: others can reach it (it must be mode 0700)"},
+      {"key group-readable", [](const fs::path&, const fs::path& k) { ::chmod(k.c_str(), 0640); },
+       "/Quorin/credentials/uadata.key: others can reach it (it must be mode 0600)"},
+      {"key world-readable", [](const fs::path&, const fs::path& k) { ::chmod(k.c_str(), 0604); },
+       "/Quorin/credentials/uadata.key: others can reach it (it must be mode 0600)"},
+      {"key short", [](const fs::path&, const fs::path& k) { fs::resize_file(k, 31); },
+       "/Quorin/credentials/uadata.key: it is not 32 bytes long"},
+      {"key with a second link",
+       [](const fs::path& d, const fs::path& k) { fs::create_hard_link(k, d.parent_path().parent_path() / "copy"); },
+       "/Quorin/credentials/uadata.key: it has more than one link"},
       {"key a symlink",
        [](const fs::path& d, const fs::path& k) {
          fs::rename(k, d / "elsewhere");
          fs::create_symlink(d / "elsewhere", k);
-       }},
+       },
+       "/Quorin/credentials/uadata.key: it is a link"},
+      {"key a folder", [](const fs::path&, const fs::path& k) {
+         fs::remove(k);
+         fs::create_directory(k);
+       },
+       "/Quorin/credentials/uadata.key: it is not a plain file"},
       {"folder a symlink",
        [](const fs::path& d, const fs::path&) {
          fs::rename(d, d.parent_path() / "real");
          fs::create_directory_symlink(d.parent_path() / "real", d);
-       }},
+       },
+       "/Quorin/credentials: it is a link"},
+      {"manufacturer folder a symlink",
+       [](const fs::path& d, const fs::path&) {
+         const fs::path manufacturer = d.parent_path();
+         fs::rename(manufacturer, manufacturer.parent_path() / "real");
+         fs::create_directory_symlink(manufacturer.parent_path() / "real", manufacturer);
+       },
+       "/Quorin: it is a link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,8 +296,13 @@ TEST_F(UADataSealTest, InsecureFolderOrKeyFileIsRefused) {
     ASSERT_EQ(openUAData(token, "alice", caches), kClear) << "the restored key must work";
 
     c.spoil(credentials(), keyFile());
-    EXPECT_EQ(openUAData(token, "alice", caches), std::nullopt);
-    EXPECT_EQ(sealUAData(kClear, "alice", caches), std::nullopt);
+    std::string problem;
+    EXPECT_EQ(openUAData(token, "alice", caches, &problem), std::nullopt);
+    EXPECT_EQ(problem, caches + c.problem);
+    EXPECT_EQ(sealUAData(kClear, "alice", caches, &problem), std::nullopt);
+    EXPECT_EQ(problem, caches + c.problem);
+    fs::remove(fs::path(caches) / "copy");
+    fs::remove_all(fs::path(caches) / "real");
   }
 }
 
@@ -199,11 +310,14 @@ TEST_F(UADataSealTest, FolderOwnedByAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder away";
   const std::string token = *sealUAData(kClear, "alice", caches);
   ASSERT_EQ(::chown(credentials().c_str(), 65534, 65534), 0);
-  EXPECT_EQ(openUAData(token, "alice", caches), std::nullopt);
+  std::string problem;
+  EXPECT_EQ(openUAData(token, "alice", caches, &problem), std::nullopt);
+  EXPECT_EQ(problem, credentials().string() + ": it is owned by another user");
   EXPECT_EQ(sealUAData(kClear, "alice", caches), std::nullopt);
   ASSERT_EQ(::chown(credentials().c_str(), 0, 0), 0);
   ASSERT_EQ(::chown(keyFile().c_str(), 65534, 65534), 0);
-  EXPECT_EQ(openUAData(token, "alice", caches), std::nullopt);
+  EXPECT_EQ(openUAData(token, "alice", caches, &problem), std::nullopt);
+  EXPECT_EQ(problem, keyFile().string() + ": it is owned by another user");
 }
 
 // Racing first jobs must not end with different keys: every token sealed in the race
@@ -224,7 +338,7 @@ TEST_F(UADataSealTest, RacingFirstJobsShareOneKey) {
       char go = 0;
       while (::read(start[0], &go, 1) > 0) {
       }
-      const auto token = sealUAData("job" + std::to_string(i), "alice", caches);
+      const auto token = sealUAData({"job" + std::to_string(i), "", "", ""}, "alice", caches);
       const std::string line = (token ? *token : std::string("none")) + "\n";
       const bool ok = ::write(results[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
       ::_exit(ok ? 0 : 1);
@@ -250,7 +364,7 @@ TEST_F(UADataSealTest, RacingFirstJobsShareOneKey) {
   for (std::string token; std::getline(lines, token);) {
     const auto clear = openUAData(token, "alice", caches);
     ASSERT_TRUE(clear.has_value()) << "token sealed with a key that lost the race: " << token;
-    opened.insert(*clear);
+    opened.insert(clear->userName);
   }
   EXPECT_EQ(opened.size(), static_cast<std::size_t>(kJobs));
   EXPECT_EQ(std::distance(fs::directory_iterator(credentials()), fs::directory_iterator()), 1);
