@@ -66,6 +66,11 @@ class PrivateCupsd {
   // the installed one; the lpadmin output on failure.
   std::optional<std::string> addQueue(const std::string& queue, const std::string& ppdSource);
 
+  // Stops the scheduler and starts it again, its queues kept, with these <Limit>
+  // blocks first in its default policy (for example one that refuses an operation);
+  // false, with the reason in why, when it does not come back.
+  bool restartWithPolicy(const std::string& policyLimits, std::string& why);
+
   // Empties the queue's output file, submits the file with lp and waits until the job
   // has ended (completed, stopped, cancelled or aborted). Absent when lp refused it;
   // lpOutput then says why.
@@ -75,7 +80,9 @@ class PrivateCupsd {
 
  private:
   PrivateCupsd() = default;
+  bool writeConfiguration(const std::string& policyLimits) const;
   bool launch(std::string& why);
+  void stop();
 
   std::string root_;
   std::string socket_;
