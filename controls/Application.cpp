@@ -63,10 +63,15 @@ bool Application::dispatch(const Event& event) {
   View* root = sessions_.empty() ? mainView_ : sessions_.back().window;
   if (!root) return refuse(event, "no view takes input");
   View* target = root->find(event.target);
-  if (!target)
-    return refuse(event, sessions_.empty() ? "no such control in the main view"
-                                           : "no such control in the modal window " +
-                                                 describe(*sessions_.back().window));
+  if (!target) {
+    if (sessions_.empty()) return refuse(event, "no such control in the main view");
+    // Behind the modal window: the main view and the windows of outer runs.
+    bool behind = mainView_ && mainView_->find(event.target);
+    for (std::size_t i = 0; !behind && i + 1 < sessions_.size(); ++i)
+      behind = sessions_[i].window->find(event.target) != nullptr;
+    return refuse(event, std::string(behind ? "outside" : "no such control in") +
+                             " the modal window " + describe(*sessions_.back().window));
+  }
   auto* control = dynamic_cast<Control*>(target);
   if (!control) return refuse(event, "not a control");
   if (control->isHiddenOrHasHiddenAncestor()) return refuse(event, "hidden");

@@ -1,6 +1,8 @@
 #include "Interpreter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <vector>
 
 #include "Report.h"
@@ -42,10 +44,15 @@ ui::View* pickByName(const std::vector<ui::View*>& candidates, std::string_view 
   return nullptr;
 }
 
-std::optional<int> integer(std::string_view text) {
+// An item or cell number. One too large for an int is still a number, of
+// an item no control has: it becomes the int nearest to it.
+std::optional<int> itemNumber(std::string_view text) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (end != text.data() + text.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range)
+    return text.front() == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  if (ec != std::errc()) return std::nullopt;
   return value;
 }
 
@@ -132,7 +139,6 @@ std::optional<ui::Event> Interpreter::nextEvent() {
 
 std::optional<ui::Event> Interpreter::execute(const Command& command) {
   ui::View* surface = session_.surface();
-  const bool inWindow = ui::Application::shared().modalWindow() != nullptr;
   switch (command.verb) {
     case Command::Verb::show:
       console_.write(surfaceText(*surface, session_.surfaceHeading()));
@@ -141,15 +147,15 @@ std::optional<ui::Event> Interpreter::execute(const Command& command) {
     case Command::Verb::pick:
     case Command::Verb::cell:
     case Command::Verb::slide:
-      return controlEvent(command, *surface);
+      return controlEvent(command);
     case Command::Verb::open:
       return openWindow(command);
     case Command::Verb::ok:
-      return pressButtonTitled("OK");
+      return pressButtonTitled("OK", "ok");
     case Command::Verb::cancel:
-      return pressButtonTitled("Cancel");
+      return pressButtonTitled("Cancel", "cancel");
     case Command::Verb::defaults:
-      return pressButtonTitled("Default");
+      return pressButtonTitled("Default", "default");
     case Command::Verb::summary:
       console_.write(session_.summary());
       return std::nullopt;
@@ -157,11 +163,7 @@ std::optional<ui::Event> Interpreter::execute(const Command& command) {
       console_.say(optionsLine(session_.declaredChoices()));
       return std::nullopt;
     case Command::Verb::set:
-      if (inWindow)
-        fail(session_.surfaceName() +
-             " is open: the dialog's other panes take no input until ok or cancel closes it");
-      else
-        session_.changeElsewhere(command.target, command.argument);
+      changeElsewhere(command);
       return std::nullopt;
     case Command::Verb::help:
       if (session_.showsHelp())
@@ -176,15 +178,49 @@ std::optional<ui::Event> Interpreter::execute(const Command& command) {
   return std::nullopt;
 }
 
-std::optional<ui::Event> Interpreter::controlEvent(const Command& command, ui::View& surface) {
-  std::vector<ui::View*> named;
-  collectNamed(surface, named);
-  std::string why;
-  ui::View* view = pickByName(named, command.target, &why);
-  if (!view) {
-    fail(why + " in " + session_.surfaceName() + " (show lists them)");
-    return std::nullopt;
+void Interpreter::changeElsewhere(const Command& command) {
+  if (const std::string unknown = session_.unknownChoice(command.target, command.argument);
+      !unknown.empty()) {
+    fail(unknown);
+    return;
   }
+  if (ui::Application::shared().modalWindow()) {
+    refuse("set " + command.target + "=" + command.argument + ": " + session_.surfaceName() +
+           " is open, and the dialog's other panes take no input until ok or cancel closes it");
+    return;
+  }
+  session_.changeElsewhere(command.target, command.argument);
+}
+
+ui::View* Interpreter::namedControl(std::string_view name) {
+  std::vector<ui::View*> named;
+  collectNamed(*session_.surface(), named);
+  std::string why;
+  if (ui::View* view = pickByName(named, name, &why)) return view;
+  // What is on screen behind the open window takes no input, but it is
+  // there to be clicked: the application refuses it.
+  const bool ambiguous = std::ranges::any_of(
+      named, [&](const ui::View* view) { return startsIgnoringCase(view->name(), name); });
+  std::vector<ui::View*> behind;
+  for (ui::View* view : screenBehindWindow()) collectNamed(*view, behind);
+  std::string whyBehind;
+  if (!ambiguous)
+    if (ui::View* view = pickByName(behind, name, &whyBehind)) return view;
+  fail(why + " in " + session_.surfaceName() + " (show lists them)");
+  return nullptr;
+}
+
+std::vector<ui::View*> Interpreter::screenBehindWindow() const {
+  std::vector<ui::View*> behind;
+  if (knownWindows_.empty()) return behind;
+  behind.push_back(ui::Application::shared().mainView());
+  behind.insert(behind.end(), knownWindows_.begin(), knownWindows_.end() - 1);
+  return behind;
+}
+
+std::optional<ui::Event> Interpreter::controlEvent(const Command& command) {
+  ui::View* view = namedControl(command.target);
+  if (!view) return std::nullopt;
   const std::string& name = view->name();
   const auto wrongKind = [&](std::string_view wanted) {
     fail(name + " is a " + std::string(ui::kindName(view->kind())) + ", not a " +
@@ -193,11 +229,13 @@ std::optional<ui::Event> Interpreter::controlEvent(const Command& command, ui::V
   };
   switch (command.verb) {
     case Command::Verb::click:
+      if (view->kind() != ui::Kind::button && view->kind() != ui::Kind::checkBox)
+        return wrongKind("button or checkbox");
       return ui::Event::click(name);
     case Command::Verb::pick: {
       auto* popUp = dynamic_cast<ui::PopUpButton*>(view);
       if (!popUp) return wrongKind("popup");
-      if (const std::optional<int> index = integer(command.argument))
+      if (const std::optional<int> index = itemNumber(command.argument))
         return ui::Event::pickItem(name, *index);
       const auto& items = popUp->menu().items();
       for (std::size_t i = 0; i < items.size(); ++i)
@@ -210,7 +248,7 @@ std::optional<ui::Event> Interpreter::controlEvent(const Command& command, ui::V
     case Command::Verb::cell: {
       auto* matrix = dynamic_cast<ui::Matrix*>(view);
       if (!matrix) return wrongKind("matrix");
-      if (const std::optional<int> index = integer(command.argument))
+      if (const std::optional<int> index = itemNumber(command.argument))
         return ui::Event::clickCell(name, *index);
       const std::vector<ui::ButtonCell*> cells = matrix->cells();
       for (std::size_t i = 0; i < cells.size(); ++i)
@@ -234,38 +272,44 @@ std::optional<ui::Event> Interpreter::controlEvent(const Command& command, ui::V
 }
 
 std::optional<ui::Event> Interpreter::openWindow(const Command& command) {
-  if (ui::Application::shared().modalWindow()) {
-    fail(session_.surfaceName() + " is open: ok or cancel closes it first");
-    return std::nullopt;
-  }
-  std::vector<ui::View*> named;
-  collectNamed(*session_.surface(), named);
-  std::vector<ui::View*> openers;
-  for (ui::View* view : named)
-    if (windowTitleOf(*view)) openers.push_back(view);
-  std::vector<ui::View*> byTitle;
-  for (ui::View* view : openers)
-    if (startsIgnoringCase(*windowTitleOf(*view), command.target)) byTitle.push_back(view);
-  if (byTitle.size() == 1) return ui::Event::click(byTitle.front()->name());
-  std::string why;
-  if (ui::View* view = pickByName(openers, command.target, &why))
-    return ui::Event::click(view->name());
+  // The buttons of the open window first; behind it, the application
+  // refuses them.
+  std::vector<ui::View*> surfaces{session_.surface()};
+  for (ui::View* view : screenBehindWindow()) surfaces.push_back(view);
   std::string titles;
-  for (const ui::View* view : openers)
-    titles += (titles.empty() ? "" : ", ") + std::string(*windowTitleOf(*view));
-  fail("no single window \"" + command.target + "\" to open; the panel opens " + titles);
+  for (ui::View* surface : surfaces) {
+    std::vector<ui::View*> named;
+    collectNamed(*surface, named);
+    std::vector<ui::View*> openers;
+    for (ui::View* view : named)
+      if (windowTitleOf(*view)) openers.push_back(view);
+    std::vector<ui::View*> byTitle;
+    for (ui::View* view : openers)
+      if (startsIgnoringCase(*windowTitleOf(*view), command.target)) byTitle.push_back(view);
+    if (byTitle.size() == 1) return ui::Event::click(byTitle.front()->name());
+    std::string why;
+    if (ui::View* view = pickByName(openers, command.target, &why))
+      return ui::Event::click(view->name());
+    for (const ui::View* view : openers)
+      titles += (titles.empty() ? "" : ", ") + std::string(*windowTitleOf(*view));
+  }
+  fail("no single window \"" + command.target + "\" to open; the panel opens " +
+       (titles.empty() ? "none" : titles));
   return std::nullopt;
 }
 
-std::optional<ui::Event> Interpreter::pressButtonTitled(std::string_view title) {
+std::optional<ui::Event> Interpreter::pressButtonTitled(std::string_view title,
+                                                        std::string_view verbWord) {
   std::vector<ui::View*> named;
   collectNamed(*session_.surface(), named);
   for (ui::View* view : named)
     if (view->kind() == ui::Kind::button &&
         sameIgnoringCase(static_cast<ui::Button*>(view)->title(), title))
       return ui::Event::click(view->name());
-  fail("no " + std::string(title) + " button in " + session_.surfaceName() +
-       (ui::Application::shared().modalWindow() ? "" : " (no window is open)"));
+  if (ui::Application::shared().modalWindow())
+    fail("no " + std::string(title) + " button in " + session_.surfaceName());
+  else
+    refuse(std::string(verbWord) + ": no window is open");
   return std::nullopt;
 }
 
@@ -285,7 +329,7 @@ CompletionNames Interpreter::completionNames() const {
 
 void Interpreter::tellWhatHappened() {
   ui::Application& app = ui::Application::shared();
-  for (const std::string& refusal : app.refusals()) console_.say("  refused input: " + refusal);
+  for (const std::string& refusal : app.refusals()) refuse(refusal);
   app.clearRefusals();
   // Windows open and close one modal level at a time between two reads.
   const auto depth = static_cast<std::size_t>(app.modalDepth());
@@ -299,6 +343,8 @@ void Interpreter::tellWhatHappened() {
     console_.say("  [opened window " + knownWindows_.back()->title() + "]");
   }
 }
+
+void Interpreter::refuse(const std::string& input) { console_.say("  refused input: " + input); }
 
 void Interpreter::fail(const std::string& message) {
   failed_ = true;

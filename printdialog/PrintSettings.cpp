@@ -137,6 +137,12 @@ std::optional<PrintSettings::Target> PrintSettings::target(std::string_view opti
   return Target{option, choice};
 }
 
+std::string PrintSettings::whyUnknown(std::string_view option, std::string_view choice) const {
+  std::string why;
+  target(option, choice, &why);
+  return why;
+}
+
 std::vector<MarkedChoice> PrintSettings::conflicts() const {
   ppdConflicts(ppd_);
   std::vector<MarkedChoice> found;

@@ -77,6 +77,10 @@ class PrintSettings {
   // when unknown or when only backing the change itself out would resolve.
   ChangeOutcome apply(std::string_view option, std::string_view choice);
 
+  // Why a change of option to choice names nothing the PPD has ("the PPD
+  // has no option X"); empty when it has both (matched ignoring case).
+  std::string whyUnknown(std::string_view option, std::string_view choice) const;
+
   // The PPD's option keywords, in PPD order.
   std::vector<std::string> optionKeywords() const;
 

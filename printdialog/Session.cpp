@@ -103,8 +103,8 @@ bool Session::changeElsewhere(std::string_view option, std::string_view choice) 
   printext::PDEPanel& panel = *panels_.front();
   const ChangeOutcome outcome = settings_->apply(option, choice);
   if (!outcome.accepted)
-    console_.say("  refused " + std::string(option) + "=" + std::string(choice) + ": " +
-                 outcome.reason);
+    console_.say("  refused input: set " + std::string(option) + "=" + std::string(choice) +
+                 ": " + outcome.reason);
   for (const ChoiceMove& move : outcome.moved) {
     console_.say("  marked " + describeMove(move));
     // Keywords are matched as libcups matches them, ignoring case; the

@@ -72,6 +72,11 @@ class Session {
   // The marked choices of the declared options the PPD has.
   std::vector<MarkedChoice> declaredChoices() const;
 
+  // Why option=choice names nothing the PPD has; empty when it has both.
+  std::string unknownChoice(std::string_view option, std::string_view choice) const {
+    return settings_->whyUnknown(option, choice);
+  }
+
   // A change made in another pane of the dialog (see above). Tells the
   // console what moved and what the panel was told; false when refused.
   bool changeElsewhere(std::string_view option, std::string_view choice);

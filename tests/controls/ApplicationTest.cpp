@@ -80,11 +80,11 @@ TEST_F(ModalFixture, RunsNestAndTheInnerOneEndsFirst) {
   open.setAction("open", [&](ui::Control*) { innerCode = app_.runModalForWindow(inner); });
 
   // While the inner run is active, the outer window's controls take no input.
-  events_.click("open").click("ok").run([&] { EXPECT_EQ(app_.modalDepth(), 2); }).click("innerOk").click("cancel");
+  events_.click("open").click("ok").click("nothing").run([&] { EXPECT_EQ(app_.modalDepth(), 2); }).click("innerOk").click("cancel");
   EXPECT_EQ(app_.runModalForWindow(window_), 1);
   EXPECT_EQ(innerCode, 7);
-  ASSERT_EQ(app_.refusals().size(), 1u);
-  EXPECT_EQ(app_.refusals()[0], "click ok: no such control in the modal window 'inner'");
+  EXPECT_EQ(app_.refusals(), (std::vector<std::string>{"click ok: outside the modal window 'inner'",
+                                                       "click nothing: no such control in the modal window 'inner'"}));
 }
 
 TEST_F(ModalFixture, ARunWhoseSourceRunsDryFailsInsteadOfHanging) {
