@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include <sstream>
+
 #include "Button.h"
 #include "ContractViolation.h"
 #include "Matrix.h"
@@ -12,6 +14,18 @@ namespace {
 
 std::string describe(const Window& window) {
   return "'" + (window.name().empty() ? window.title() : window.name()) + "'";
+}
+
+// Why a hidden control takes no input: its own flag, else the nearest
+// hidden view it is inside.
+std::string hiddenReason(const View& control) {
+  if (control.isHidden()) return "hidden";
+  const View* view = control.superview();
+  while (view && !view->isHidden()) view = view->superview();
+  if (!view) return "hidden";
+  std::string reason = "inside the hidden " + std::string(kindName(view->kind()));
+  if (!view->name().empty()) reason += " '" + view->name() + "'";
+  return reason;
 }
 
 }  // namespace
@@ -74,7 +88,7 @@ bool Application::dispatch(const Event& event) {
   }
   auto* control = dynamic_cast<Control*>(target);
   if (!control) return refuse(event, "not a control");
-  if (control->isHiddenOrHasHiddenAncestor()) return refuse(event, "hidden");
+  if (control->isHiddenOrHasHiddenAncestor()) return refuse(event, hiddenReason(*control));
   if (!control->isEnabled()) return refuse(event, "disabled");
 
   switch (event.type) {
@@ -103,6 +117,12 @@ bool Application::dispatch(const Event& event) {
       auto* slider = dynamic_cast<Slider*>(control);
       if (!slider) return refuse(event, "not a slider");
       slider->setDoubleValue(event.value);
+      if (slider->doubleValue() != event.value) {
+        std::ostringstream adjusted;
+        adjusted << formatEvent(event) << ": clamped to " << slider->doubleValue() << ", the slider's "
+                 << (event.value < slider->doubleValue() ? "minimum" : "maximum");
+        adjustments_.push_back(adjusted.str());
+      }
       if (slider->allowsTickMarkValuesOnly())
         slider->setDoubleValue(slider->closestTickMarkValueToValue(slider->doubleValue()));
       break;

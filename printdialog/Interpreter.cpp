@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -56,10 +57,14 @@ std::optional<int> itemNumber(std::string_view text) {
   return value;
 }
 
+// A slider value. One beyond what a double holds is still a number: strtod
+// (the program keeps the C locale) gives the infinity or zero it is nearest.
 std::optional<double> decimal(std::string_view text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value != value) return std::nullopt;
+  if (end != text.data() + text.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) return std::strtod(std::string(text).c_str(), nullptr);
+  if (ec != std::errc() || value != value) return std::nullopt;
   return value;
 }
 
@@ -92,6 +97,7 @@ bool Interpreter::run() {
   ui::Application& app = ui::Application::shared();
   app.setEventSource(this);
   app.clearRefusals();
+  app.clearAdjustments();
   while (std::optional<ui::Event> event = nextEvent()) app.dispatch(*event);
   tellWhatHappened();
   session_.leave();
@@ -331,6 +337,9 @@ void Interpreter::tellWhatHappened() {
   ui::Application& app = ui::Application::shared();
   for (const std::string& refusal : app.refusals()) refuse(refusal);
   app.clearRefusals();
+  for (const std::string& adjustment : app.adjustments())
+    console_.say("  adjusted input: " + adjustment);
+  app.clearAdjustments();
   // Windows open and close one modal level at a time between two reads.
   const auto depth = static_cast<std::size_t>(app.modalDepth());
   while (knownWindows_.size() > depth || (!knownWindows_.empty() && knownWindows_.size() == depth &&
