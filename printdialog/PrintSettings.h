@@ -45,11 +45,16 @@ std::string describe(const std::vector<MarkedChoice>& choices);
 class PrintSettings {
  public:
   // Opens the PPD and marks its defaults. On failure returns null and says
-  // why in *error: the file, libcups's message and the line it stopped at.
+  // why in *error: the file, libcups's message and the line it stopped at
+  // (or that the path is a folder). A choice text that is not valid UTF-8
+  // is replaced with the choice's keyword, and warnings() says so.
   static std::unique_ptr<PrintSettings> open(const std::filesystem::path& file, std::string* error);
   ~PrintSettings();
   PrintSettings(const PrintSettings&) = delete;
   PrintSettings& operator=(const PrintSettings&) = delete;
+
+  // What open found wrong in the PPD and mended, for a person.
+  const std::vector<std::string>& warnings() const { return warnings_; }
 
   // Owned here for the life of the dialog; the panel only borrows it.
   ppd_file_t* ppd() const { return ppd_; }
@@ -106,6 +111,7 @@ class PrintSettings {
   std::vector<MarkedChoice> conflictsWith(const char* option, const char* choice) const;
 
   ppd_file_t* ppd_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace printdialog

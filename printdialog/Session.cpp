@@ -22,6 +22,7 @@ std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& conso
   session->settings_ = PrintSettings::open(setup.ppd, &why);
   if (!session->settings_) return fail(why);
   PrintSettings& settings = *session->settings_;
+  for (const std::string& warning : settings.warnings()) console.warn(warning);
   for (const std::string& warning : settings.markJobOptions(setup.jobOptions))
     console.warn(warning);
   session->printerName_ = settings.printerName();

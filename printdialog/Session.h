@@ -44,7 +44,7 @@ class Session {
   // the application's main view. Null on failure, with the reason in *error
   // (a PPD libcups cannot open, a bundle that cannot be loaded, a PPD the
   // panel declines and which of its required options is missing). Warnings
-  // about the job options go to the console.
+  // about the PPD and the job options go to the console.
   static std::unique_ptr<Session> open(const SessionSetup& setup, Console& console,
                                        std::string* error);
   ~Session();
