@@ -68,6 +68,12 @@ std::optional<double> decimal(std::string_view text) {
   return value;
 }
 
+// Shown and enabled, as the application wants a control that takes input.
+bool takesInput(const ui::View& view) {
+  const auto* control = dynamic_cast<const ui::Control*>(&view);
+  return control && control->isEnabled() && !control->isHiddenOrHasHiddenAncestor();
+}
+
 // A button that opens a window says so with an ellipsis.
 std::optional<std::string_view> windowTitleOf(const ui::View& view) {
   if (view.kind() != ui::Kind::button) return std::nullopt;
@@ -323,13 +329,22 @@ CompletionNames Interpreter::completionNames() const {
   CompletionNames names;
   std::vector<ui::View*> named;
   collectNamed(*session_.surface(), named);
-  for (const ui::View* view : named) names.controls.push_back({view->name(), view->kind()});
-  if (!ui::Application::shared().modalWindow())
-    for (const ui::View* view : named)
-      if (const std::optional<std::string_view> title = windowTitleOf(*view)) {
-        names.windows.push_back(lowerCase(title->substr(0, title->find(' '))));
-      }
-  names.options = session_.ppdOptions();
+  for (const ui::View* view : named) {
+    if (!takesInput(*view)) continue;
+    CompletionNames::Control control{view->name(), view->kind()};
+    if (const auto* popUp = dynamic_cast<const ui::PopUpButton*>(view))
+      for (const ui::MenuItem& item : popUp->menu().items()) control.entries.push_back(item.title);
+    if (const auto* matrix = dynamic_cast<const ui::Matrix*>(view))
+      for (const ui::ButtonCell* cell : matrix->cells())
+        if (cell->isEnabled()) control.entries.push_back(cell->title());
+    names.controls.push_back(std::move(control));
+    if (const std::optional<std::string_view> title = windowTitleOf(*view))
+      names.windows.push_back(lowerCase(title->substr(0, title->find(' '))));
+  }
+  for (std::string& option : session_.ppdOptions()) {
+    std::vector<std::string> choices = session_.ppdChoices(option);
+    names.options.push_back({std::move(option), std::move(choices)});
+  }
   return names;
 }
 

@@ -29,6 +29,9 @@ char** completeAtCursor(const char* text, int, int end) {
         rl_line_buffer,
         std::min<std::size_t>(static_cast<std::size_t>(end), std::strlen(rl_line_buffer))));
   if (pendingMatches.empty()) return nullptr;
+  // "set OPTION=" goes on with the choice: no blank after it.
+  rl_completion_append_character =
+      pendingMatches.size() == 1 && pendingMatches.front().ends_with('=') ? '\0' : ' ';
   return rl_completion_matches(text, nextMatch);
 }
 

@@ -193,6 +193,13 @@ std::vector<std::string> PrintSettings::optionKeywords() const {
   return keywords;
 }
 
+std::vector<std::string> PrintSettings::choiceKeywords(std::string_view optionName) const {
+  std::vector<std::string> keywords;
+  if (const ppd_option_t* option = ppdFindOption(ppd_, std::string(optionName).c_str()))
+    for (int i = 0; i < option->num_choices; ++i) keywords.emplace_back(option->choices[i].choice);
+  return keywords;
+}
+
 std::vector<MarkedChoice> PrintSettings::allMarked() const {
   std::vector<MarkedChoice> marked;
   const auto walk = [&](const auto& self, const ppd_group_t* groups, int count) -> void {

@@ -88,6 +88,8 @@ class PrintSettings {
 
   // The PPD's option keywords, in PPD order.
   std::vector<std::string> optionKeywords() const;
+  // The option's choice keywords, in PPD order; none for an unknown option.
+  std::vector<std::string> choiceKeywords(std::string_view option) const;
 
   // The marked choices that take part in a conflict now, in PPD order.
   std::vector<MarkedChoice> conflicts() const;

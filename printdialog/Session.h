@@ -69,6 +69,10 @@ class Session {
   bool showsHelp();
   // The PPD's option keywords.
   std::vector<std::string> ppdOptions() const { return settings_->optionKeywords(); }
+  // An option's choice keywords.
+  std::vector<std::string> ppdChoices(std::string_view option) const {
+    return settings_->choiceKeywords(option);
+  }
   // The marked choices of the declared options the PPD has.
   std::vector<MarkedChoice> declaredChoices() const;
 

@@ -58,12 +58,18 @@ line() {
 
 wait_for 0
 line help
-line "click ton" Tab Tab "B" Tab
-line "cell colorMode" Tab "Graphic Pro"
-line "open adv" Tab
+# Tab offers what takes input now: the hidden black toner saving check box
+# is not offered, nor are the disabled window buttons, so one name is left.
+line "click ton" Tab
+line "cell colorMode" Tab "Gr" Tab Tab "p" Tab
+line "open " Tab
 line show
 line "click black" Tab
+# An item title with blanks, completed word by word.
+line "pick colorSep" Tab "Sep" Tab "C" Tab
 line ok
+# set: the option, with no blank after "=", then its choice.
+line "set QXCont" Tab "Of" Tab
 line summary
 # Ctrl-D ends the input as quit does.
 tmux_ send-keys C-d
