@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "Interrupt.h"
 #include "Report.h"
 #include "Session.h"
 #include "SurfaceText.h"
@@ -122,14 +123,22 @@ std::optional<ui::Event> Interpreter::endOfInput() {
   return ui::Event::run([] { ui::Application::shared().abortModal(); });
 }
 
+std::optional<ui::Event> Interpreter::interrupt() {
+  if (style_ == Style::terminal) console_.say("");
+  console_.say("  [interrupted: leaving as on quit]");
+  return endOfInput();
+}
+
 std::optional<ui::Event> Interpreter::nextEvent() {
   tellWhatHappened();
   if (quitting_) return endOfInput();
   while (true) {
+    if (interruptRequested()) return interrupt();
     const ui::Window* window = ui::Application::shared().modalWindow();
     console_.flush();
     const std::optional<std::string> line =
         lines_.readLine((window ? window->title() : session_.panelName()) + "> ");
+    if (!line && interruptRequested()) return interrupt();
     if (!line) {
       if (style_ == Style::terminal) console_.say("");
       return endOfInput();

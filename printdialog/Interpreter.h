@@ -3,8 +3,8 @@
 // commands run here, user input goes to the application object as events.
 // The interpreter is also the application's event source, so a window the
 // panel runs modally takes its clicks from the same lines; at the end of the
-// input, or on quit, an open window's run is aborted (nothing committed) and
-// the dialog is left.
+// input, on quit or on Ctrl-C, an open window's run is aborted (nothing
+// committed) and the dialog is left.
 //
 // A script is echoed ("> " and the line) so that its output reads as a
 // session; at a terminal a prompt names the panel or the open window
@@ -55,6 +55,8 @@ class Interpreter : public ui::EventSource {
   // Quit, or the end of the input: the event that aborts the innermost modal
   // run (committing nothing), or none when no window is open.
   std::optional<ui::Event> endOfInput();
+  // Ctrl-C (Interrupt.h): said, then as quit.
+  std::optional<ui::Event> interrupt();
   // The control a command names: on the surface shown, else behind the open
   // window (input there is the application's to refuse). Null, reported,
   // when nothing on screen has the name.

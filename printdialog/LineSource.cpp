@@ -51,6 +51,9 @@ TerminalLines::TerminalLines(Complete complete) {
   rl_attempted_completion_function = completeAtCursor;
   // Names end at blanks only: "=" in "set OPTION=CHOICE" stays in the word.
   rl_basic_word_break_characters = const_cast<char*>(" \t");
+  // Ctrl-C is the program's (Interrupt.h): libedit's own handler would pass
+  // it on to the whole process group.
+  rl_catch_signals = 0;
   rl_initialize();
 }
 
