@@ -139,7 +139,8 @@ std::vector<std::string_view> commandWords() {
 
 std::string commandHelp() {
   constexpr std::size_t kColumn = 21;
-  std::string help = "Commands (names are as show prints them; a unique start of a name will do):\n";
+  std::string help =
+      "Commands (names are as show prints them; a unique start of a name will do):\n";
   for (auto row = kVerbs.begin(); row != kVerbs.end(); ++row) {
     if (row->description.empty()) continue;
     std::string usage = withArguments(*row);

@@ -94,9 +94,8 @@ class Completer {
   void assignment() {
     // set takes option keywords whole, as libcups matches them.
     const auto option = [&](std::string_view keyword) -> const CompletionNames::Option* {
-      const auto found = std::ranges::find_if(names_.options, [&](const auto& o) {
-        return sameIgnoringCase(o.keyword, keyword);
-      });
+      const auto found = std::ranges::find_if(
+          names_.options, [&](const auto& o) { return sameIgnoringCase(o.keyword, keyword); });
       return found == names_.options.end() ? nullptr : &*found;
     };
     if (typed_.size() == 2) {

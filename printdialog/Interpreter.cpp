@@ -233,8 +233,9 @@ ui::View* Interpreter::namedControl(std::string_view name) {
 
 std::vector<ui::View*> Interpreter::screenBehindWindow() const {
   std::vector<ui::View*> behind;
-  if (knownWindows_.empty()) return behind;
-  behind.push_back(ui::Application::shared().mainView());
+  ui::View* panel = ui::Application::shared().mainView();
+  if (knownWindows_.empty() || !panel) return behind;
+  behind.push_back(panel);
   behind.insert(behind.end(), knownWindows_.begin(), knownWindows_.end() - 1);
   return behind;
 }

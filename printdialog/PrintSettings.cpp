@@ -39,7 +39,8 @@ std::vector<std::string> mendChoiceTexts(ppd_file_t* ppd) {
       if (!isValidUtf8(choice->text)) {
         std::snprintf(choice->text, sizeof choice->text, "%s", choice->choice);
         mended.push_back(std::string("PPD option ") + option->keyword + ", choice " +
-                         choice->choice + ": the text is not valid UTF-8; the keyword stands for it");
+                         choice->choice +
+                         ": the text is not valid UTF-8; the keyword stands for it");
       }
   return mended;
 }
