@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include <sstream>
+
 #include "Button.h"
 #include "ContractViolation.h"
 #include "Matrix.h"
@@ -12,6 +14,18 @@ namespace {
 
 std::string describe(const Window& window) {
   return "'" + (window.name().empty() ? window.title() : window.name()) + "'";
+}
+
+// Why a hidden control takes no input: its own flag, else the nearest
+// hidden view it is inside.
+std::string hiddenReason(const View& control) {
+  if (control.isHidden()) return "hidden";
+  const View* view = control.superview();
+  while (view && !view->isHidden()) view = view->superview();
+  if (!view) return "hidden";
+  std::string reason = "inside the hidden " + std::string(kindName(view->kind()));
+  if (!view->name().empty()) reason += " '" + view->name() + "'";
+  return reason;
 }
 
 }  // namespace
@@ -63,13 +77,18 @@ bool Application::dispatch(const Event& event) {
   View* root = sessions_.empty() ? mainView_ : sessions_.back().window;
   if (!root) return refuse(event, "no view takes input");
   View* target = root->find(event.target);
-  if (!target)
-    return refuse(event, sessions_.empty() ? "no such control in the main view"
-                                           : "no such control in the modal window " +
-                                                 describe(*sessions_.back().window));
+  if (!target) {
+    if (sessions_.empty()) return refuse(event, "no such control in the main view");
+    // Behind the modal window: the main view and the windows of outer runs.
+    bool behind = mainView_ && mainView_->find(event.target);
+    for (std::size_t i = 0; !behind && i + 1 < sessions_.size(); ++i)
+      behind = sessions_[i].window->find(event.target) != nullptr;
+    return refuse(event, std::string(behind ? "outside" : "no such control in") +
+                             " the modal window " + describe(*sessions_.back().window));
+  }
   auto* control = dynamic_cast<Control*>(target);
   if (!control) return refuse(event, "not a control");
-  if (control->isHiddenOrHasHiddenAncestor()) return refuse(event, "hidden");
+  if (control->isHiddenOrHasHiddenAncestor()) return refuse(event, hiddenReason(*control));
   if (!control->isEnabled()) return refuse(event, "disabled");
 
   switch (event.type) {
@@ -98,6 +117,12 @@ bool Application::dispatch(const Event& event) {
       auto* slider = dynamic_cast<Slider*>(control);
       if (!slider) return refuse(event, "not a slider");
       slider->setDoubleValue(event.value);
+      if (slider->doubleValue() != event.value) {
+        std::ostringstream adjusted;
+        adjusted << formatEvent(event) << ": clamped to " << slider->doubleValue() << ", the slider's "
+                 << (event.value < slider->doubleValue() ? "minimum" : "maximum");
+        adjustments_.push_back(adjusted.str());
+      }
       if (slider->allowsTickMarkValuesOnly())
         slider->setDoubleValue(slider->closestTickMarkValueToValue(slider->doubleValue()));
       break;

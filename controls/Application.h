@@ -12,7 +12,8 @@
 // otherwise the main view does (the panel area of a print dialog). A control
 // that is disabled, hidden or inside a hidden view takes no input either.
 // Refused input is recorded, not thrown: a person can click a disabled
-// button, and a test asserts refusals().
+// button, and a test asserts refusals(). The refusal names the hidden view
+// a control is inside, since the control itself may look as usual.
 //
 // Single-threaded, like the platform's main thread.
 #include <optional>
@@ -60,6 +61,10 @@ class Application {
   bool dispatch(const Event& event);
   const std::vector<std::string>& refusals() const { return refusals_; }
   void clearRefusals() { refusals_.clear(); }
+  // Input taken, but not as given: a slider value beyond the slider's range,
+  // which the slider clamps ("slide s 5: clamped to 2, the slider's maximum").
+  const std::vector<std::string>& adjustments() const { return adjustments_; }
+  void clearAdjustments() { adjustments_.clear(); }
 
  private:
   struct Session {
@@ -72,6 +77,7 @@ class Application {
   View* mainView_ = nullptr;
   std::vector<Session> sessions_;
   std::vector<std::string> refusals_;
+  std::vector<std::string> adjustments_;
 };
 
 }  // namespace ui

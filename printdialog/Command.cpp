@@ -25,31 +25,46 @@ std::pair<std::string_view, std::string_view> firstWord(std::string_view text) {
 // What a verb takes after it.
 enum class Shape { nothing, name, nameAndRest, rest, assignment };
 
+// One command. A row with no description is another spelling of the
+// command of the row before it.
 struct VerbInfo {
   std::string_view word;
   Command::Verb verb;
   Shape shape;
-  std::string_view usage;
+  std::string_view arguments;
+  std::string_view description;
 };
 
 constexpr std::array<VerbInfo, 16> kVerbs{{
-    {"show", Command::Verb::show, Shape::nothing, "show"},
-    {"click", Command::Verb::click, Shape::name, "click NAME"},
-    {"pick", Command::Verb::pick, Shape::nameAndRest, "pick NAME ITEM"},
-    {"cell", Command::Verb::cell, Shape::nameAndRest, "cell NAME CELL"},
-    {"slide", Command::Verb::slide, Shape::nameAndRest, "slide NAME VALUE"},
-    {"open", Command::Verb::open, Shape::rest, "open WINDOW"},
-    {"ok", Command::Verb::ok, Shape::nothing, "ok"},
-    {"cancel", Command::Verb::cancel, Shape::nothing, "cancel"},
-    {"default", Command::Verb::defaults, Shape::nothing, "default"},
-    {"summary", Command::Verb::summary, Shape::nothing, "summary"},
-    {"options", Command::Verb::options, Shape::nothing, "options"},
-    {"set", Command::Verb::set, Shape::assignment, "set OPTION=CHOICE"},
-    {"help", Command::Verb::help, Shape::nothing, "help"},
-    {"?", Command::Verb::help, Shape::nothing, "?"},
-    {"quit", Command::Verb::quit, Shape::nothing, "quit"},
-    {"exit", Command::Verb::quit, Shape::nothing, "exit"},
+    {"show", Command::Verb::show, Shape::nothing, "", "draw the panel, or the open window"},
+    {"click", Command::Verb::click, Shape::name, "NAME", "press a button, toggle a check box"},
+    {"pick", Command::Verb::pick, Shape::nameAndRest, "NAME ITEM",
+     "choose a pop-up item by number, title or keyword"},
+    {"cell", Command::Verb::cell, Shape::nameAndRest, "NAME CELL",
+     "select a matrix cell by number or title"},
+    {"slide", Command::Verb::slide, Shape::nameAndRest, "NAME VALUE", "move a slider"},
+    {"open", Command::Verb::open, Shape::rest, "WINDOW",
+     "open a window by the start of its button's title"},
+    {"ok", Command::Verb::ok, Shape::nothing, "", "press the open window's OK button"},
+    {"cancel", Command::Verb::cancel, Shape::nothing, "", "press the open window's Cancel button"},
+    {"default", Command::Verb::defaults, Shape::nothing, "",
+     "press the open window's Default button, else the panel's"},
+    {"summary", Command::Verb::summary, Shape::nothing, "", "the panel's summary"},
+    {"options", Command::Verb::options, Shape::nothing, "",
+     "the panel's settings as -o arguments for lp"},
+    {"set", Command::Verb::set, Shape::assignment, "OPTION=CHOICE",
+     "change an option in another pane of the dialog"},
+    {"help", Command::Verb::help, Shape::nothing, "", "this list"},
+    {"?", Command::Verb::help, Shape::nothing, "", ""},
+    {"quit", Command::Verb::quit, Shape::nothing, "", "leave the dialog and print the lp command"},
+    {"exit", Command::Verb::quit, Shape::nothing, "", ""},
 }};
+
+std::string withArguments(const VerbInfo& info) {
+  std::string text(info.word);
+  if (!info.arguments.empty()) (text += ' ') += info.arguments;
+  return text;
+}
 
 }  // namespace
 
@@ -67,7 +82,7 @@ ParsedCommand parseCommand(std::string_view line) {
     return parsed;
   }
   const auto usage = [&] {
-    parsed.error = "usage: " + std::string(info->usage);
+    parsed.error = "usage: " + withArguments(*info);
     return parsed;
   };
   Command command;
@@ -123,21 +138,19 @@ std::vector<std::string_view> commandWords() {
 }
 
 std::string commandHelp() {
-  return "Commands (names are as show prints them; a unique start of a name will do):\n"
-         "  show                 draw the panel, or the open window\n"
-         "  click NAME           press a button, toggle a check box\n"
-         "  pick NAME ITEM       choose a pop-up item by number, title or keyword\n"
-         "  cell NAME CELL       select a matrix cell by number or title\n"
-         "  slide NAME VALUE     move a slider\n"
-         "  open WINDOW          open a window by the start of its button's title\n"
-         "                       (open office, open graphic, open advanced)\n"
-         "  ok, cancel, default  press that button of the open window; default\n"
-         "                       without a window presses the panel's Default\n"
-         "  summary              the panel's summary\n"
-         "  options              the panel's settings as -o arguments for lp\n"
-         "  set OPTION=CHOICE    change an option in another pane of the dialog\n"
-         "  help                 this list\n"
-         "  quit                 leave the dialog and print the lp command\n";
+  constexpr std::size_t kColumn = 21;
+  std::string help =
+      "Commands (names are as show prints them; a unique start of a name will do):\n";
+  for (auto row = kVerbs.begin(); row != kVerbs.end(); ++row) {
+    if (row->description.empty()) continue;
+    std::string usage = withArguments(*row);
+    for (auto spelling = row + 1; spelling != kVerbs.end() && spelling->description.empty();
+         ++spelling)
+      (usage += ", ") += withArguments(*spelling);
+    help += "  " + usage + std::string(usage.size() < kColumn ? kColumn - usage.size() : 1, ' ') +
+            std::string(row->description) + '\n';
+  }
+  return help;
 }
 
 }  // namespace printdialog

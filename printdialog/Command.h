@@ -1,21 +1,8 @@
 #pragma once
 // The host's commands, one per line, the same in a script and at the
-// terminal. Names are a control's layout name as `show` prints it.
-//
-//   show                      draw the panel, or the open window
-//   click NAME                press a button, toggle a check box
-//   pick NAME ITEM            choose a pop-up item: number, title or keyword
-//   cell NAME CELL            select a matrix cell: number or title
-//   slide NAME VALUE          move a slider
-//   open WINDOW               press the button that opens a window
-//   ok | cancel | default     press that button of the open window; default
-//                             without a window presses the panel's Default
-//   summary                   the panel's summary
-//   options                   the -o arguments for lp
-//   set OPTION=CHOICE         change an option in another pane of the dialog
-//   help                      list the commands
-//   quit                      leave the dialog (end of input does the same)
-// Blank lines and lines starting with '#' are skipped.
+// terminal. Names are a control's layout name as `show` prints it. The
+// commands, their arguments and what they do are one table (Command.cpp),
+// which `help` prints. Blank lines and lines starting with '#' are skipped.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,10 +44,11 @@ struct ParsedCommand {
 
 ParsedCommand parseCommand(std::string_view line);
 
-// The list above, for `help`.
+// The table of commands, for `help`: each with its other spellings, its
+// arguments and what it does.
 std::string commandHelp();
 
-// The command words in the order of the list, for completion.
+// The command words in the order of the table, for completion.
 std::vector<std::string_view> commandWords();
 
 }  // namespace printdialog

@@ -1,8 +1,12 @@
 #include "Interpreter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
+#include "Interrupt.h"
 #include "Report.h"
 #include "Session.h"
 #include "SurfaceText.h"
@@ -42,18 +46,33 @@ ui::View* pickByName(const std::vector<ui::View*>& candidates, std::string_view 
   return nullptr;
 }
 
-std::optional<int> integer(std::string_view text) {
+// An item or cell number. One too large for an int is still a number, of
+// an item no control has: it becomes the int nearest to it.
+std::optional<int> itemNumber(std::string_view text) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (end != text.data() + text.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range)
+    return text.front() == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+  if (ec != std::errc()) return std::nullopt;
   return value;
 }
 
+// A slider value. One beyond what a double holds is still a number: strtod
+// (the program keeps the C locale) gives the infinity or zero it is nearest.
 std::optional<double> decimal(std::string_view text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value != value) return std::nullopt;
+  if (end != text.data() + text.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) return std::strtod(std::string(text).c_str(), nullptr);
+  if (ec != std::errc() || value != value) return std::nullopt;
   return value;
+}
+
+// Shown and enabled, as the application wants a control that takes input.
+bool takesInput(const ui::View& view) {
+  const auto* control = dynamic_cast<const ui::Control*>(&view);
+  return control && control->isEnabled() && !control->isHiddenOrHasHiddenAncestor();
 }
 
 // A button that opens a window says so with an ellipsis.
@@ -85,6 +104,7 @@ bool Interpreter::run() {
   ui::Application& app = ui::Application::shared();
   app.setEventSource(this);
   app.clearRefusals();
+  app.clearAdjustments();
   while (std::optional<ui::Event> event = nextEvent()) app.dispatch(*event);
   tellWhatHappened();
   session_.leave();
@@ -103,14 +123,22 @@ std::optional<ui::Event> Interpreter::endOfInput() {
   return ui::Event::run([] { ui::Application::shared().abortModal(); });
 }
 
+std::optional<ui::Event> Interpreter::interrupt() {
+  if (style_ == Style::terminal) console_.say("");
+  console_.say("  [interrupted: leaving as on quit]");
+  return endOfInput();
+}
+
 std::optional<ui::Event> Interpreter::nextEvent() {
   tellWhatHappened();
   if (quitting_) return endOfInput();
   while (true) {
+    if (interruptRequested()) return interrupt();
     const ui::Window* window = ui::Application::shared().modalWindow();
     console_.flush();
     const std::optional<std::string> line =
         lines_.readLine((window ? window->title() : session_.panelName()) + "> ");
+    if (!line && interruptRequested()) return interrupt();
     if (!line) {
       if (style_ == Style::terminal) console_.say("");
       return endOfInput();
@@ -132,7 +160,6 @@ std::optional<ui::Event> Interpreter::nextEvent() {
 
 std::optional<ui::Event> Interpreter::execute(const Command& command) {
   ui::View* surface = session_.surface();
-  const bool inWindow = ui::Application::shared().modalWindow() != nullptr;
   switch (command.verb) {
     case Command::Verb::show:
       console_.write(surfaceText(*surface, session_.surfaceHeading()));
@@ -141,15 +168,15 @@ std::optional<ui::Event> Interpreter::execute(const Command& command) {
     case Command::Verb::pick:
     case Command::Verb::cell:
     case Command::Verb::slide:
-      return controlEvent(command, *surface);
+      return controlEvent(command);
     case Command::Verb::open:
       return openWindow(command);
     case Command::Verb::ok:
-      return pressButtonTitled("OK");
+      return pressButtonTitled("OK", "ok");
     case Command::Verb::cancel:
-      return pressButtonTitled("Cancel");
+      return pressButtonTitled("Cancel", "cancel");
     case Command::Verb::defaults:
-      return pressButtonTitled("Default");
+      return pressButtonTitled("Default", "default");
     case Command::Verb::summary:
       console_.write(session_.summary());
       return std::nullopt;
@@ -157,11 +184,7 @@ std::optional<ui::Event> Interpreter::execute(const Command& command) {
       console_.say(optionsLine(session_.declaredChoices()));
       return std::nullopt;
     case Command::Verb::set:
-      if (inWindow)
-        fail(session_.surfaceName() +
-             " is open: the dialog's other panes take no input until ok or cancel closes it");
-      else
-        session_.changeElsewhere(command.target, command.argument);
+      changeElsewhere(command);
       return std::nullopt;
     case Command::Verb::help:
       if (session_.showsHelp())
@@ -176,15 +199,50 @@ std::optional<ui::Event> Interpreter::execute(const Command& command) {
   return std::nullopt;
 }
 
-std::optional<ui::Event> Interpreter::controlEvent(const Command& command, ui::View& surface) {
-  std::vector<ui::View*> named;
-  collectNamed(surface, named);
-  std::string why;
-  ui::View* view = pickByName(named, command.target, &why);
-  if (!view) {
-    fail(why + " in " + session_.surfaceName() + " (show lists them)");
-    return std::nullopt;
+void Interpreter::changeElsewhere(const Command& command) {
+  if (const std::string unknown = session_.unknownChoice(command.target, command.argument);
+      !unknown.empty()) {
+    fail(unknown);
+    return;
   }
+  if (ui::Application::shared().modalWindow()) {
+    refuse("set " + command.target + "=" + command.argument + ": " + session_.surfaceName() +
+           " is open, and the dialog's other panes take no input until ok or cancel closes it");
+    return;
+  }
+  session_.changeElsewhere(command.target, command.argument);
+}
+
+ui::View* Interpreter::namedControl(std::string_view name) {
+  std::vector<ui::View*> named;
+  collectNamed(*session_.surface(), named);
+  std::string why;
+  if (ui::View* view = pickByName(named, name, &why)) return view;
+  // What is on screen behind the open window takes no input, but it is
+  // there to be clicked: the application refuses it.
+  const bool ambiguous = std::ranges::any_of(
+      named, [&](const ui::View* view) { return startsIgnoringCase(view->name(), name); });
+  std::vector<ui::View*> behind;
+  for (ui::View* view : screenBehindWindow()) collectNamed(*view, behind);
+  std::string whyBehind;
+  if (!ambiguous)
+    if (ui::View* view = pickByName(behind, name, &whyBehind)) return view;
+  fail(why + " in " + session_.surfaceName() + " (show lists them)");
+  return nullptr;
+}
+
+std::vector<ui::View*> Interpreter::screenBehindWindow() const {
+  std::vector<ui::View*> behind;
+  ui::View* panel = ui::Application::shared().mainView();
+  if (knownWindows_.empty() || !panel) return behind;
+  behind.push_back(panel);
+  behind.insert(behind.end(), knownWindows_.begin(), knownWindows_.end() - 1);
+  return behind;
+}
+
+std::optional<ui::Event> Interpreter::controlEvent(const Command& command) {
+  ui::View* view = namedControl(command.target);
+  if (!view) return std::nullopt;
   const std::string& name = view->name();
   const auto wrongKind = [&](std::string_view wanted) {
     fail(name + " is a " + std::string(ui::kindName(view->kind())) + ", not a " +
@@ -193,11 +251,13 @@ std::optional<ui::Event> Interpreter::controlEvent(const Command& command, ui::V
   };
   switch (command.verb) {
     case Command::Verb::click:
+      if (view->kind() != ui::Kind::button && view->kind() != ui::Kind::checkBox)
+        return wrongKind("button or checkbox");
       return ui::Event::click(name);
     case Command::Verb::pick: {
       auto* popUp = dynamic_cast<ui::PopUpButton*>(view);
       if (!popUp) return wrongKind("popup");
-      if (const std::optional<int> index = integer(command.argument))
+      if (const std::optional<int> index = itemNumber(command.argument))
         return ui::Event::pickItem(name, *index);
       const auto& items = popUp->menu().items();
       for (std::size_t i = 0; i < items.size(); ++i)
@@ -210,7 +270,7 @@ std::optional<ui::Event> Interpreter::controlEvent(const Command& command, ui::V
     case Command::Verb::cell: {
       auto* matrix = dynamic_cast<ui::Matrix*>(view);
       if (!matrix) return wrongKind("matrix");
-      if (const std::optional<int> index = integer(command.argument))
+      if (const std::optional<int> index = itemNumber(command.argument))
         return ui::Event::clickCell(name, *index);
       const std::vector<ui::ButtonCell*> cells = matrix->cells();
       for (std::size_t i = 0; i < cells.size(); ++i)
@@ -234,38 +294,44 @@ std::optional<ui::Event> Interpreter::controlEvent(const Command& command, ui::V
 }
 
 std::optional<ui::Event> Interpreter::openWindow(const Command& command) {
-  if (ui::Application::shared().modalWindow()) {
-    fail(session_.surfaceName() + " is open: ok or cancel closes it first");
-    return std::nullopt;
-  }
-  std::vector<ui::View*> named;
-  collectNamed(*session_.surface(), named);
-  std::vector<ui::View*> openers;
-  for (ui::View* view : named)
-    if (windowTitleOf(*view)) openers.push_back(view);
-  std::vector<ui::View*> byTitle;
-  for (ui::View* view : openers)
-    if (startsIgnoringCase(*windowTitleOf(*view), command.target)) byTitle.push_back(view);
-  if (byTitle.size() == 1) return ui::Event::click(byTitle.front()->name());
-  std::string why;
-  if (ui::View* view = pickByName(openers, command.target, &why))
-    return ui::Event::click(view->name());
+  // The buttons of the open window first; behind it, the application
+  // refuses them.
+  std::vector<ui::View*> surfaces{session_.surface()};
+  for (ui::View* view : screenBehindWindow()) surfaces.push_back(view);
   std::string titles;
-  for (const ui::View* view : openers)
-    titles += (titles.empty() ? "" : ", ") + std::string(*windowTitleOf(*view));
-  fail("no single window \"" + command.target + "\" to open; the panel opens " + titles);
+  for (ui::View* surface : surfaces) {
+    std::vector<ui::View*> named;
+    collectNamed(*surface, named);
+    std::vector<ui::View*> openers;
+    for (ui::View* view : named)
+      if (windowTitleOf(*view)) openers.push_back(view);
+    std::vector<ui::View*> byTitle;
+    for (ui::View* view : openers)
+      if (startsIgnoringCase(*windowTitleOf(*view), command.target)) byTitle.push_back(view);
+    if (byTitle.size() == 1) return ui::Event::click(byTitle.front()->name());
+    std::string why;
+    if (ui::View* view = pickByName(openers, command.target, &why))
+      return ui::Event::click(view->name());
+    for (const ui::View* view : openers)
+      titles += (titles.empty() ? "" : ", ") + std::string(*windowTitleOf(*view));
+  }
+  fail("no single window \"" + command.target + "\" to open; the panel opens " +
+       (titles.empty() ? "none" : titles));
   return std::nullopt;
 }
 
-std::optional<ui::Event> Interpreter::pressButtonTitled(std::string_view title) {
+std::optional<ui::Event> Interpreter::pressButtonTitled(std::string_view title,
+                                                        std::string_view verbWord) {
   std::vector<ui::View*> named;
   collectNamed(*session_.surface(), named);
   for (ui::View* view : named)
     if (view->kind() == ui::Kind::button &&
         sameIgnoringCase(static_cast<ui::Button*>(view)->title(), title))
       return ui::Event::click(view->name());
-  fail("no " + std::string(title) + " button in " + session_.surfaceName() +
-       (ui::Application::shared().modalWindow() ? "" : " (no window is open)"));
+  if (ui::Application::shared().modalWindow())
+    fail("no " + std::string(title) + " button in " + session_.surfaceName());
+  else
+    refuse(std::string(verbWord) + ": no window is open");
   return std::nullopt;
 }
 
@@ -273,20 +339,32 @@ CompletionNames Interpreter::completionNames() const {
   CompletionNames names;
   std::vector<ui::View*> named;
   collectNamed(*session_.surface(), named);
-  for (const ui::View* view : named) names.controls.push_back({view->name(), view->kind()});
-  if (!ui::Application::shared().modalWindow())
-    for (const ui::View* view : named)
-      if (const std::optional<std::string_view> title = windowTitleOf(*view)) {
-        names.windows.push_back(lowerCase(title->substr(0, title->find(' '))));
-      }
-  names.options = session_.ppdOptions();
+  for (const ui::View* view : named) {
+    if (!takesInput(*view)) continue;
+    CompletionNames::Control control{view->name(), view->kind()};
+    if (const auto* popUp = dynamic_cast<const ui::PopUpButton*>(view))
+      for (const ui::MenuItem& item : popUp->menu().items()) control.entries.push_back(item.title);
+    if (const auto* matrix = dynamic_cast<const ui::Matrix*>(view))
+      for (const ui::ButtonCell* cell : matrix->cells())
+        if (cell->isEnabled()) control.entries.push_back(cell->title());
+    names.controls.push_back(std::move(control));
+    if (const std::optional<std::string_view> title = windowTitleOf(*view))
+      names.windows.push_back(lowerCase(title->substr(0, title->find(' '))));
+  }
+  for (std::string& option : session_.ppdOptions()) {
+    std::vector<std::string> choices = session_.ppdChoices(option);
+    names.options.push_back({std::move(option), std::move(choices)});
+  }
   return names;
 }
 
 void Interpreter::tellWhatHappened() {
   ui::Application& app = ui::Application::shared();
-  for (const std::string& refusal : app.refusals()) console_.say("  refused input: " + refusal);
+  for (const std::string& refusal : app.refusals()) refuse(refusal);
   app.clearRefusals();
+  for (const std::string& adjustment : app.adjustments())
+    console_.say("  adjusted input: " + adjustment);
+  app.clearAdjustments();
   // Windows open and close one modal level at a time between two reads.
   const auto depth = static_cast<std::size_t>(app.modalDepth());
   while (knownWindows_.size() > depth || (!knownWindows_.empty() && knownWindows_.size() == depth &&
@@ -299,6 +377,8 @@ void Interpreter::tellWhatHappened() {
     console_.say("  [opened window " + knownWindows_.back()->title() + "]");
   }
 }
+
+void Interpreter::refuse(const std::string& input) { console_.say("  refused input: " + input); }
 
 void Interpreter::fail(const std::string& message) {
   failed_ = true;

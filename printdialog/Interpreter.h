@@ -3,13 +3,15 @@
 // commands run here, user input goes to the application object as events.
 // The interpreter is also the application's event source, so a window the
 // panel runs modally takes its clicks from the same lines; at the end of the
-// input, or on quit, an open window's run is aborted (nothing committed) and
-// the dialog is left.
+// input, on quit or on Ctrl-C, an open window's run is aborted (nothing
+// committed) and the dialog is left.
 //
 // A script is echoed ("> " and the line) so that its output reads as a
 // session; at a terminal a prompt names the panel or the open window
 // instead. Refused input, windows opening and closing, and what the host
-// marked are told as they happen.
+// marked are told as they happen. Input the real dialog would not take is
+// refused, not an error: errors are lines that are no command here (unknown
+// words and names, missing or garbled arguments, the wrong kind of control).
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,10 +55,24 @@ class Interpreter : public ui::EventSource {
   // Quit, or the end of the input: the event that aborts the innermost modal
   // run (committing nothing), or none when no window is open.
   std::optional<ui::Event> endOfInput();
-  std::optional<ui::Event> controlEvent(const Command& command, ui::View& surface);
+  // Ctrl-C (Interrupt.h): said, then as quit.
+  std::optional<ui::Event> interrupt();
+  // The control a command names: on the surface shown, else behind the open
+  // window (input there is the application's to refuse). Null, reported,
+  // when nothing on screen has the name.
+  ui::View* namedControl(std::string_view name);
+  // The panel's view and the windows under the open one; empty when no
+  // window is open.
+  std::vector<ui::View*> screenBehindWindow() const;
+  std::optional<ui::Event> controlEvent(const Command& command);
   std::optional<ui::Event> openWindow(const Command& command);
-  std::optional<ui::Event> pressButtonTitled(std::string_view title);
+  // ok, cancel, default: the button of the surface with that title.
+  std::optional<ui::Event> pressButtonTitled(std::string_view title, std::string_view verbWord);
+  void changeElsewhere(const Command& command);
   void tellWhatHappened();
+  // Input the dialog does not take: said as the application says it.
+  void refuse(const std::string& input);
+  // A line that is not a command the host can carry out.
   void fail(const std::string& message);
 
   Session& session_;

@@ -29,6 +29,9 @@ char** completeAtCursor(const char* text, int, int end) {
         rl_line_buffer,
         std::min<std::size_t>(static_cast<std::size_t>(end), std::strlen(rl_line_buffer))));
   if (pendingMatches.empty()) return nullptr;
+  // "set OPTION=" goes on with the choice: no blank after it.
+  rl_completion_append_character =
+      pendingMatches.size() == 1 && pendingMatches.front().ends_with('=') ? '\0' : ' ';
   return rl_completion_matches(text, nextMatch);
 }
 
@@ -48,6 +51,9 @@ TerminalLines::TerminalLines(Complete complete) {
   rl_attempted_completion_function = completeAtCursor;
   // Names end at blanks only: "=" in "set OPTION=CHOICE" stays in the word.
   rl_basic_word_break_characters = const_cast<char*>(" \t");
+  // Ctrl-C is the program's (Interrupt.h): libedit's own handler would pass
+  // it on to the whole process group.
+  rl_catch_signals = 0;
   rl_initialize();
 }
 

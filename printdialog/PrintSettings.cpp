@@ -1,8 +1,10 @@
 #include "PrintSettings.h"
 
 #include <cups/cups.h>
+#include <unicode/ustring.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace printdialog {
@@ -17,6 +19,32 @@ struct Options {
   ~Options() { cupsFreeOptions(count, list); }
 };
 
+// Measuring the UTF-16 length checks every sequence: a bad byte, an
+// overlong form or a character cut off at the end stops it.
+bool isValidUtf8(const char* text) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strFromUTF8(nullptr, 0, &length, text, -1, &status);
+  return status != U_INVALID_CHAR_FOUND;
+}
+
+// libcups cuts a choice text at 80 bytes, in a UTF-8 PPD possibly inside a
+// character, and copies bad bytes as they are; a panel shows such a text as
+// a blank item. The keyword stands in for it.
+std::vector<std::string> mendChoiceTexts(ppd_file_t* ppd) {
+  std::vector<std::string> mended;
+  for (ppd_option_t* option = ppdFirstOption(ppd); option; option = ppdNextOption(ppd))
+    for (ppd_choice_t* choice = option->choices; choice < option->choices + option->num_choices;
+         ++choice)
+      if (!isValidUtf8(choice->text)) {
+        std::snprintf(choice->text, sizeof choice->text, "%s", choice->choice);
+        mended.push_back(std::string("PPD option ") + option->keyword + ", choice " +
+                         choice->choice +
+                         ": the text is not valid UTF-8; the keyword stands for it");
+      }
+  return mended;
+}
+
 }  // namespace
 
 std::string describe(const std::vector<MarkedChoice>& choices) {
@@ -30,6 +58,11 @@ std::string describe(const std::vector<MarkedChoice>& choices) {
 
 std::unique_ptr<PrintSettings> PrintSettings::open(const std::filesystem::path& file,
                                                    std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    if (error) *error = "cannot open PPD " + file.string() + ": it is a folder";
+    return nullptr;
+  }
   ppd_file_t* ppd = ppdOpenFile(file.c_str());
   if (!ppd) {
     const int openErrno = errno;
@@ -42,8 +75,10 @@ std::unique_ptr<PrintSettings> PrintSettings::open(const std::filesystem::path& 
     if (error) *error = std::move(why);
     return nullptr;
   }
+  std::unique_ptr<PrintSettings> settings(new PrintSettings(ppd));
+  settings->warnings_ = mendChoiceTexts(ppd);
   ppdMarkDefaults(ppd);
-  return std::unique_ptr<PrintSettings>(new PrintSettings(ppd));
+  return settings;
 }
 
 PrintSettings::~PrintSettings() { ppdClose(ppd_); }
@@ -137,6 +172,12 @@ std::optional<PrintSettings::Target> PrintSettings::target(std::string_view opti
   return Target{option, choice};
 }
 
+std::string PrintSettings::whyUnknown(std::string_view option, std::string_view choice) const {
+  std::string why;
+  target(option, choice, &why);
+  return why;
+}
+
 std::vector<MarkedChoice> PrintSettings::conflicts() const {
   ppdConflicts(ppd_);
   std::vector<MarkedChoice> found;
@@ -150,6 +191,13 @@ std::vector<MarkedChoice> PrintSettings::conflicts() const {
 std::vector<std::string> PrintSettings::optionKeywords() const {
   std::vector<std::string> keywords;
   for (MarkedChoice& marked : allMarked()) keywords.push_back(std::move(marked.option));
+  return keywords;
+}
+
+std::vector<std::string> PrintSettings::choiceKeywords(std::string_view optionName) const {
+  std::vector<std::string> keywords;
+  if (const ppd_option_t* option = ppdFindOption(ppd_, std::string(optionName).c_str()))
+    for (int i = 0; i < option->num_choices; ++i) keywords.emplace_back(option->choices[i].choice);
   return keywords;
 }
 

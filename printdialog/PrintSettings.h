@@ -45,11 +45,16 @@ std::string describe(const std::vector<MarkedChoice>& choices);
 class PrintSettings {
  public:
   // Opens the PPD and marks its defaults. On failure returns null and says
-  // why in *error: the file, libcups's message and the line it stopped at.
+  // why in *error: the file, libcups's message and the line it stopped at
+  // (or that the path is a folder). A choice text that is not valid UTF-8
+  // is replaced with the choice's keyword, and warnings() says so.
   static std::unique_ptr<PrintSettings> open(const std::filesystem::path& file, std::string* error);
   ~PrintSettings();
   PrintSettings(const PrintSettings&) = delete;
   PrintSettings& operator=(const PrintSettings&) = delete;
+
+  // What open found wrong in the PPD and mended, for a person.
+  const std::vector<std::string>& warnings() const { return warnings_; }
 
   // Owned here for the life of the dialog; the panel only borrows it.
   ppd_file_t* ppd() const { return ppd_; }
@@ -77,8 +82,14 @@ class PrintSettings {
   // when unknown or when only backing the change itself out would resolve.
   ChangeOutcome apply(std::string_view option, std::string_view choice);
 
+  // Why a change of option to choice names nothing the PPD has ("the PPD
+  // has no option X"); empty when it has both (matched ignoring case).
+  std::string whyUnknown(std::string_view option, std::string_view choice) const;
+
   // The PPD's option keywords, in PPD order.
   std::vector<std::string> optionKeywords() const;
+  // The option's choice keywords, in PPD order; none for an unknown option.
+  std::vector<std::string> choiceKeywords(std::string_view option) const;
 
   // The marked choices that take part in a conflict now, in PPD order.
   std::vector<MarkedChoice> conflicts() const;
@@ -102,6 +113,7 @@ class PrintSettings {
   std::vector<MarkedChoice> conflictsWith(const char* option, const char* choice) const;
 
   ppd_file_t* ppd_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace printdialog

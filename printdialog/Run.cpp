@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "Interpreter.h"
+#include "Interrupt.h"
 #include "Session.h"
 #include "controls/ContractViolation.h"
 
@@ -62,6 +63,7 @@ int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs
                     : "<stdin>",
         terminal ? Interpreter::Style::terminal : Interpreter::Style::script);
     interpreter = &lineInterpreter;
+    const QuitOnInterrupt quitOnInterrupt;
     return lineInterpreter.run() ? 0 : 1;
   } catch (const ui::ContractViolation& violation) {
     console.error(std::string("the panel broke a platform rule: ") + violation.what());

@@ -22,6 +22,7 @@ std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& conso
   session->settings_ = PrintSettings::open(setup.ppd, &why);
   if (!session->settings_) return fail(why);
   PrintSettings& settings = *session->settings_;
+  for (const std::string& warning : settings.warnings()) console.warn(warning);
   for (const std::string& warning : settings.markJobOptions(setup.jobOptions))
     console.warn(warning);
   session->printerName_ = settings.printerName();
@@ -103,8 +104,8 @@ bool Session::changeElsewhere(std::string_view option, std::string_view choice) 
   printext::PDEPanel& panel = *panels_.front();
   const ChangeOutcome outcome = settings_->apply(option, choice);
   if (!outcome.accepted)
-    console_.say("  refused " + std::string(option) + "=" + std::string(choice) + ": " +
-                 outcome.reason);
+    console_.say("  refused input: set " + std::string(option) + "=" + std::string(choice) +
+                 ": " + outcome.reason);
   for (const ChoiceMove& move : outcome.moved) {
     console_.say("  marked " + describeMove(move));
     // Keywords are matched as libcups matches them, ignoring case; the

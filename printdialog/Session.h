@@ -44,7 +44,7 @@ class Session {
   // the application's main view. Null on failure, with the reason in *error
   // (a PPD libcups cannot open, a bundle that cannot be loaded, a PPD the
   // panel declines and which of its required options is missing). Warnings
-  // about the job options go to the console.
+  // about the PPD and the job options go to the console.
   static std::unique_ptr<Session> open(const SessionSetup& setup, Console& console,
                                        std::string* error);
   ~Session();
@@ -69,8 +69,17 @@ class Session {
   bool showsHelp();
   // The PPD's option keywords.
   std::vector<std::string> ppdOptions() const { return settings_->optionKeywords(); }
+  // An option's choice keywords.
+  std::vector<std::string> ppdChoices(std::string_view option) const {
+    return settings_->choiceKeywords(option);
+  }
   // The marked choices of the declared options the PPD has.
   std::vector<MarkedChoice> declaredChoices() const;
+
+  // Why option=choice names nothing the PPD has; empty when it has both.
+  std::string unknownChoice(std::string_view option, std::string_view choice) const {
+    return settings_->whyUnknown(option, choice);
+  }
 
   // A change made in another pane of the dialog (see above). Tells the
   // console what moved and what the panel was told; false when refused.

@@ -80,11 +80,11 @@ TEST_F(ModalFixture, RunsNestAndTheInnerOneEndsFirst) {
   open.setAction("open", [&](ui::Control*) { innerCode = app_.runModalForWindow(inner); });
 
   // While the inner run is active, the outer window's controls take no input.
-  events_.click("open").click("ok").run([&] { EXPECT_EQ(app_.modalDepth(), 2); }).click("innerOk").click("cancel");
+  events_.click("open").click("ok").click("nothing").run([&] { EXPECT_EQ(app_.modalDepth(), 2); }).click("innerOk").click("cancel");
   EXPECT_EQ(app_.runModalForWindow(window_), 1);
   EXPECT_EQ(innerCode, 7);
-  ASSERT_EQ(app_.refusals().size(), 1u);
-  EXPECT_EQ(app_.refusals()[0], "click ok: no such control in the modal window 'inner'");
+  EXPECT_EQ(app_.refusals(), (std::vector<std::string>{"click ok: outside the modal window 'inner'",
+                                                       "click nothing: no such control in the modal window 'inner'"}));
 }
 
 TEST_F(ModalFixture, ARunWhoseSourceRunsDryFailsInsteadOfHanging) {
@@ -149,6 +149,19 @@ TEST_F(InputFixture, UserInputChangesTheControlThenSendsItsAction) {
   EXPECT_EQ(slider_->doubleValue(), 2);
   EXPECT_EQ(senders_, (std::vector<ui::Control*>{check_, check_, popUp_, matrix_, slider_, slider_}));
   EXPECT_TRUE(app_.refusals().empty());
+  EXPECT_TRUE(app_.adjustments().empty());
+}
+
+TEST_F(InputFixture, ASliderTakesAValueBeyondItsRangeClampedAndSaysSo) {
+  app_.clearAdjustments();
+  EXPECT_TRUE(app_.dispatch(ui::Event::slide("slider", 5)));
+  EXPECT_EQ(slider_->doubleValue(), 2);
+  EXPECT_TRUE(app_.dispatch(ui::Event::slide("slider", -0.5)));
+  EXPECT_EQ(slider_->doubleValue(), 0);
+  EXPECT_TRUE(app_.dispatch(ui::Event::slide("slider", 2)));
+  EXPECT_EQ(app_.adjustments(), (std::vector<std::string>{"slide slider 5: clamped to 2, the slider's maximum",
+                                                          "slide slider -0.5: clamped to 0, the slider's minimum"}));
+  EXPECT_EQ(senders_, (std::vector<ui::Control*>{slider_, slider_, slider_}));
 }
 
 TEST_F(InputFixture, ChangesFromCodeSendNoAction) {
@@ -169,7 +182,7 @@ TEST_F(InputFixture, DisabledOrHiddenControlsTakeNoInput) {
   const std::vector<Case> cases{
       {"disabled check box", [&] { check_->setEnabled(false); }, ui::Event::click("check"), "click check: disabled"},
       {"hidden pop-up", [&] { popUp_->setHidden(true); }, ui::Event::pickItem("popup", 1), "pick popup 1: hidden"},
-      {"check box in a hidden box", [&] { box_->setHidden(true); }, ui::Event::click("check"), "click check: hidden"},
+      {"check box in a hidden box", [&] { box_->setHidden(true); }, ui::Event::click("check"), "click check: inside the hidden box 'box'"},
       {"disabled matrix cell", [&] { matrix_->cellAtIndex(2).setEnabled(false); }, ui::Event::clickCell("matrix", 2),
        "cell matrix 2: cell disabled"},
       {"item beyond the menu", [] {}, ui::Event::pickItem("popup", 3), "pick popup 3: no such item"},

@@ -57,5 +57,17 @@ TEST(Commands, ParseEveryShapeAndSayWhatIsWrong) {
   }
 }
 
+TEST(Commands, HelpListsEveryCommandThatParses) {
+  const std::string help = commandHelp();
+  for (std::string_view word : commandWords()) {
+    const bool listed = help.find("\n  " + std::string(word)) != std::string::npos ||
+                        help.find(", " + std::string(word)) != std::string::npos;
+    EXPECT_TRUE(listed) << word;
+    EXPECT_NE(parseCommand(word).error.rfind("unknown command", 0), 0u) << word;
+  }
+  EXPECT_NE(help.find("  help, ?  "), std::string::npos);
+  EXPECT_NE(help.find("  set OPTION=CHOICE  "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace printdialog

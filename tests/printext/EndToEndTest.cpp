@@ -113,7 +113,7 @@ TEST_F(EndToEnd, AUserDrivesTheMainViewAndTheModalWindow) {
   EXPECT_TRUE(click(ui::Event::click("levelButton")));
   EXPECT_EQ(summary("Level"), "High Level");
   EXPECT_EQ(ui::Application::shared().refusals(),
-            (std::vector<std::string>{"click saverCheckBox: no such control in the modal window 'levelWindow'"}));
+            (std::vector<std::string>{"click saverCheckBox: outside the modal window 'levelWindow'"}));
   EXPECT_TRUE(host_.hide());
 }
 
