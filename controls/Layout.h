@@ -25,11 +25,11 @@
 // to the outlet), "outlet", "hidden", "children" (view, window, box).
 // Controls (label, button, checkbox, popup, matrix, slider) also take
 // "action", "enabled", "tag". By kind: "title" (window, box, label, button,
-// checkbox), "state", "transparent" (button, checkbox); "items" (popup);
-// "rows", "columns", "cells" (each: "title", "tag", "enabled", "transparent"),
-// "selected", "allowsEmptySelection" (matrix); "min", "max", "ticks",
-// "tickValuesOnly", "value" (slider). Any other key is an error, so a typo
-// does not pass silently.
+// checkbox), "state", "transparent" (button, checkbox); "items", "selected"
+// (popup); "rows", "columns", "cells" (each: "title", "tag", "enabled",
+// "transparent"), "selected", "allowsEmptySelection" (matrix); "min", "max",
+// "ticks", "tickValuesOnly", "value" (slider). Any other key is an error, so
+// a typo does not pass silently.
 //
 // Loading follows the platform: create every object; hand each top-level
 // object to the owner slot named by its outlet; connect outlets by name to

@@ -104,6 +104,22 @@ TEST(Layout, BuildsTheObjectsAndConnectsEveryOutletAndAction) {
   EXPECT_EQ(owner.modeMatrix->actionName(), "requestMode");
 }
 
+TEST(Layout, EachKindWordMakesAnObjectThatNamesItsKindByThatWord) {
+  for (const char* word : {"view", "window", "box", "label", "button", "checkbox", "popup", "matrix", "slider"}) {
+    SCOPED_TRACE(word);
+    std::unique_ptr<ui::View> object;
+    ui::Connections table;
+    table.topLevel("object", object);
+    const std::string cells = std::string(word) == "matrix" ? R"(, "cells": [])" : "";
+    auto report = ui::loadLayoutText(
+        R"({"objects": [{"kind": ")" + std::string(word) + R"(", "outlet": "object")" + cells + "}]}", table);
+    ASSERT_TRUE(report.complete()) << report.error;
+    EXPECT_EQ(ui::kindName(object->kind()), word);
+    const bool control = dynamic_cast<ui::Control*>(object.get()) != nullptr;
+    EXPECT_EQ(control, std::string_view("view window box").find(word) == std::string_view::npos);
+  }
+}
+
 TEST(Layout, NamesTheOwnerDoesNotDeclareConnectNothingAndAreReported) {
   struct Small {
     std::unique_ptr<ui::View> view;
