@@ -11,6 +11,7 @@
 #include "bundle/Bundle.h"
 #include "Box.h"
 #include "Button.h"
+#include "ContractViolation.h"
 #include "Matrix.h"
 #include "PopUpButton.h"
 #include "Slider.h"
@@ -78,7 +79,9 @@ class LayoutBuilder {
       topLevels.push_back(std::move(top));
     }
     report.loaded = true;
+    const Mentioned mentioned = namesIn(topLevels);
     for (auto& top : topLevels) connect(top, report);
+    reportAbsent(mentioned, report);
     if (owner_.awake_) owner_.awake_();
     return report;
   }
@@ -93,6 +96,39 @@ class LayoutBuilder {
     std::vector<Pending> outlets;
     std::vector<Pending> actions;  // object is a Control
   };
+
+  // The names the layout gives, by what they would connect to.
+  struct Mentioned {
+    std::set<std::string> topLevels, outlets, actions;
+  };
+
+  static Mentioned namesIn(const std::vector<TopLevelObject>& topLevels) {
+    Mentioned names;
+    for (const auto& top : topLevels) {
+      names.topLevels.insert(top.object->outletName());
+      for (const auto& pending : top.outlets) {
+        if (pending.object != top.object.get()) names.outlets.insert(pending.name);
+      }
+      for (const auto& pending : top.actions) names.actions.insert(pending.name);
+    }
+    return names;
+  }
+
+  // The owner's names the layout lacks: their slots stay empty.
+  void reportAbsent(const Mentioned& mentioned, LayoutReport& report) const {
+    for (const auto& slot : owner_.topLevels_) {
+      if (!mentioned.topLevels.count(slot.name))
+        report.unconnected.push_back("top-level " + slot.name + ": not in the layout");
+    }
+    for (const auto& slot : owner_.outlets_) {
+      if (!mentioned.outlets.count(slot.name))
+        report.unconnected.push_back("outlet " + slot.name + ": not in the layout, stays null");
+    }
+    for (const auto& slot : owner_.actions_) {
+      if (!mentioned.actions.count(slot.name))
+        report.unconnected.push_back("action " + slot.name + ": no control in the layout sends it");
+    }
+  }
 
   std::unique_ptr<View> fail(const std::string& path, const std::string& message) {
     error_ = path + ": " + message;
@@ -389,6 +425,25 @@ std::string_view kindName(Kind kind) {
   const auto entry = std::ranges::find(kinds, kind, &LayoutBuilder::KindEntry::kind);
   return entry == kinds.end() ? "view" : entry->word;
 }
+
+namespace {
+
+#ifdef NDEBUG
+bool incompleteLayoutsRaise = false;
+#else
+bool incompleteLayoutsRaise = true;
+#endif
+
+}  // namespace
+
+void requireComplete(const LayoutReport& report, std::string_view layoutName) {
+  if (!incompleteLayoutsRaise || !report.loaded || report.complete()) return;
+  std::string message = "layout " + std::string(layoutName) + " leaves names unconnected:";
+  for (const std::string& problem : report.unconnected) message += "\n  " + problem;
+  throw ContractViolation(message);
+}
+
+void setIncompleteLayoutsRaise(bool raise) { incompleteLayoutsRaise = raise; }
 
 LayoutReport loadLayoutText(std::string_view json, Connections& owner) {
   return LayoutBuilder(owner).load(json);

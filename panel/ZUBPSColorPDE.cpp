@@ -147,97 +147,92 @@ void ZUBPSColorPDE::decideSupportFlags() {
       PDECommon::stringFromPPD(ppdSupportCustomCalibration->value) == "True";
 }
 
+// The layout names every connection after the member it fills or the method
+// it calls, so each name is written once, here, as that member.
+#define TOP_LEVEL(member) topLevel(#member, member)
+#define OUTLET(member) outlet(#member, member)
+#define ACTION(method) action(#method, bind(&ZUBPSColorPDE::method))
+
 ui::View* ZUBPSColorPDE::panelView() {
   if (!pdeView && pdeBundle) {
     const auto bind = [this](void (ZUBPSColorPDE::*method)(ui::Control*)) -> ui::Action {
       return [this, method](ui::Control* sender) { (this->*method)(sender); };
     };
     ui::Connections owner;
-    owner.topLevel("pdeView", pdeView)
-        .topLevel("officeColorDetailWindow", officeColorDetailWindow)
-        .topLevel("graphicProDetailWindow", graphicProDetailWindow)
-        .topLevel("advancedSettingWindow", advancedSettingWindow)
-        .outlet("colorModeMatrix", colorModeMatrix)
-        .outlet("officeColorDetailButton", officeColorDetailButton)
-        .outlet("graphicProDetailButton", graphicProDetailButton)
-        .outlet("tonerSavingButton", tonerSavingButton)
-        .outlet("tonerSaving100Button", tonerSaving100Button)
-        .outlet("MulTonerSavingLabel", MulTonerSavingLabel)
-        .outlet("MulTonerSavingPopupButton", MulTonerSavingPopupButton)
-        .outlet("colorAdvancedButton", colorAdvancedButton)
-        .outlet("colorDefaultButton", colorDefaultButton)
-        .outlet("customCalibrationLabel", customCalibrationLabel)
-        .outlet("customCalibrationPopupButton", customCalibrationPopupButton)
-        .outlet("rgbColorSettingPopupButton", rgbColorSettingPopupButton)
-        .outlet("rgbUserColorLabel", rgbUserColorLabel)
-        .outlet("rgbUserColorPopupButton", rgbUserColorPopupButton)
-        .outlet("colorSimurationPopupButton", colorSimurationPopupButton)
-        .outlet("officeColorBlackFinishMatrix", officeColorBlackFinishMatrix)
-        .outlet("colorMatchingTaskMatrix", colorMatchingTaskMatrix)
-        .outlet("horizontalAllow01Label", horizontalAllow01Label)
-        .outlet("horizontalAllow02Label", horizontalAllow02Label)
-        .outlet("horizontalAllow03Label", horizontalAllow03Label)
-        .outlet("graphicProInputBox", graphicProInputBox)
-        .outlet("rgbProfilePopupButton", rgbProfilePopupButton)
-        .outlet("verticalAllowLabel", verticalAllowLabel)
-        .outlet("cmykProfileMatrix", cmykProfileMatrix)
-        .outlet("cmykInputProfilePopupButton", cmykInputProfilePopupButton)
-        .outlet("preserveBlackButton", preserveBlackButton)
-        .outlet("simurationTargetProfileLabel", simurationTargetProfileLabel)
-        .outlet("simurationTargetProfilePopupButton", simurationTargetProfilePopupButton)
-        .outlet("cmykLinkProfilePopupButton", cmykLinkProfilePopupButton)
-        .outlet("graphicProOutputBox", graphicProOutputBox)
-        .outlet("printerOutputProfilePopupButton", printerOutputProfilePopupButton)
-        .outlet("renderingIntentPopupButton", renderingIntentPopupButton)
-        .outlet("colorMatchPrecisionBox", colorMatchPrecisionBox)
-        .outlet("colorMatchPrecisionSlider", colorMatchPrecisionSlider)
-        .outlet("graphicProBlackFinishLabel", graphicProBlackFinishLabel)
-        .outlet("graphicProBlackFinishPopupButton", graphicProBlackFinishPopupButton)
-        .outlet("pureBlackTextButton", pureBlackTextButton)
-        .outlet("alwaysPrinterHalftoneButton", alwaysPrinterHalftoneButton)
-        .outlet("blackOverPrintButton", blackOverPrintButton)
-        .outlet("optimizedGrayScaleHalftoneButton", optimizedGrayScaleHalftoneButton)
-        .outlet("colorSeparationPopupButton", colorSeparationPopupButton)
-        .action("requestColorModeButton", bind(&ZUBPSColorPDE::requestColorModeButton))
-        .action("requestTonerSavingButton", bind(&ZUBPSColorPDE::requestTonerSavingButton))
-        .action("requestMulTonerSavingButton", bind(&ZUBPSColorPDE::requestMulTonerSavingButton))
-        .action("requestTonerSaving100Button", bind(&ZUBPSColorPDE::requestTonerSaving100Button))
-        .action("requestCustomCalibrationButton",
-                bind(&ZUBPSColorPDE::requestCustomCalibrationButton))
-        .action("requestColorDefaultButton", bind(&ZUBPSColorPDE::requestColorDefaultButton))
-        .action("requestShowOfficeColorDetailsWindowButton",
-                bind(&ZUBPSColorPDE::requestShowOfficeColorDetailsWindowButton))
-        .action("requestShowGraphicProDetailsWindowButton",
-                bind(&ZUBPSColorPDE::requestShowGraphicProDetailsWindowButton))
-        .action("requestShowAdvancedSettingWindowButton",
-                bind(&ZUBPSColorPDE::requestShowAdvancedSettingWindowButton))
-        .action("requestOfficeColorDetailsWindowOkButton",
-                bind(&ZUBPSColorPDE::requestOfficeColorDetailsWindowOkButton))
-        .action("requestOfficeColorDetailsWindowCancelButton",
-                bind(&ZUBPSColorPDE::requestOfficeColorDetailsWindowCancelButton))
-        .action("requestOfficeColorDetailsWindowDefaultButton",
-                bind(&ZUBPSColorPDE::requestOfficeColorDetailsWindowDefaultButton))
-        .action("requestGraphicProDetailsWindowOkButton",
-                bind(&ZUBPSColorPDE::requestGraphicProDetailsWindowOkButton))
-        .action("requestGraphicProDetailsWindowCancelButton",
-                bind(&ZUBPSColorPDE::requestGraphicProDetailsWindowCancelButton))
-        .action("requestGraphicProDetailsWindowDefaultButton",
-                bind(&ZUBPSColorPDE::requestGraphicProDetailsWindowDefaultButton))
-        .action("requestAdvancedSettingWindowOkButton",
-                bind(&ZUBPSColorPDE::requestAdvancedSettingWindowOkButton))
-        .action("requestAdvancedSettingWindowCancelButton",
-                bind(&ZUBPSColorPDE::requestAdvancedSettingWindowCancelButton))
-        .action("requestAdvancedSettingWindowDefaultButton",
-                bind(&ZUBPSColorPDE::requestAdvancedSettingWindowDefaultButton))
-        .action("requestColorMatchingTaskButton",
-                bind(&ZUBPSColorPDE::requestColorMatchingTaskButton))
-        .action("requestCMYKProfileButton", bind(&ZUBPSColorPDE::requestCMYKProfileButton))
-        .action("requestPrinterOutputProfilePopupButton",
-                bind(&ZUBPSColorPDE::requestPrinterOutputProfilePopupButton));
-    ui::loadLayoutNamed(*pdeBundle, kLayoutName, owner);
+    owner.TOP_LEVEL(pdeView)
+        .TOP_LEVEL(officeColorDetailWindow)
+        .TOP_LEVEL(graphicProDetailWindow)
+        .TOP_LEVEL(advancedSettingWindow)
+        .OUTLET(colorModeMatrix)
+        .OUTLET(officeColorDetailButton)
+        .OUTLET(graphicProDetailButton)
+        .OUTLET(tonerSavingButton)
+        .OUTLET(tonerSaving100Button)
+        .OUTLET(MulTonerSavingLabel)
+        .OUTLET(MulTonerSavingPopupButton)
+        .OUTLET(colorAdvancedButton)
+        .OUTLET(colorDefaultButton)
+        .OUTLET(customCalibrationLabel)
+        .OUTLET(customCalibrationPopupButton)
+        .OUTLET(rgbColorSettingPopupButton)
+        .OUTLET(rgbUserColorLabel)
+        .OUTLET(rgbUserColorPopupButton)
+        .OUTLET(colorSimurationPopupButton)
+        .OUTLET(officeColorBlackFinishMatrix)
+        .OUTLET(colorMatchingTaskMatrix)
+        .OUTLET(horizontalAllow01Label)
+        .OUTLET(horizontalAllow02Label)
+        .OUTLET(horizontalAllow03Label)
+        .OUTLET(graphicProInputBox)
+        .OUTLET(rgbProfilePopupButton)
+        .OUTLET(verticalAllowLabel)
+        .OUTLET(cmykProfileMatrix)
+        .OUTLET(cmykInputProfilePopupButton)
+        .OUTLET(preserveBlackButton)
+        .OUTLET(simurationTargetProfileLabel)
+        .OUTLET(simurationTargetProfilePopupButton)
+        .OUTLET(cmykLinkProfilePopupButton)
+        .OUTLET(graphicProOutputBox)
+        .OUTLET(printerOutputProfilePopupButton)
+        .OUTLET(renderingIntentPopupButton)
+        .OUTLET(colorMatchPrecisionBox)
+        .OUTLET(colorMatchPrecisionSlider)
+        .OUTLET(graphicProBlackFinishLabel)
+        .OUTLET(graphicProBlackFinishPopupButton)
+        .OUTLET(pureBlackTextButton)
+        .OUTLET(alwaysPrinterHalftoneButton)
+        .OUTLET(blackOverPrintButton)
+        .OUTLET(optimizedGrayScaleHalftoneButton)
+        .OUTLET(colorSeparationPopupButton)
+        .ACTION(requestColorModeButton)
+        .ACTION(requestTonerSavingButton)
+        .ACTION(requestMulTonerSavingButton)
+        .ACTION(requestTonerSaving100Button)
+        .ACTION(requestCustomCalibrationButton)
+        .ACTION(requestColorDefaultButton)
+        .ACTION(requestShowOfficeColorDetailsWindowButton)
+        .ACTION(requestShowGraphicProDetailsWindowButton)
+        .ACTION(requestShowAdvancedSettingWindowButton)
+        .ACTION(requestOfficeColorDetailsWindowOkButton)
+        .ACTION(requestOfficeColorDetailsWindowCancelButton)
+        .ACTION(requestOfficeColorDetailsWindowDefaultButton)
+        .ACTION(requestGraphicProDetailsWindowOkButton)
+        .ACTION(requestGraphicProDetailsWindowCancelButton)
+        .ACTION(requestGraphicProDetailsWindowDefaultButton)
+        .ACTION(requestAdvancedSettingWindowOkButton)
+        .ACTION(requestAdvancedSettingWindowCancelButton)
+        .ACTION(requestAdvancedSettingWindowDefaultButton)
+        .ACTION(requestColorMatchingTaskButton)
+        .ACTION(requestCMYKProfileButton)
+        .ACTION(requestPrinterOutputProfilePopupButton);
+    ui::requireComplete(ui::loadLayoutNamed(*pdeBundle, kLayoutName, owner), kLayoutName);
   }
   return pdeView.get();
 }
+
+#undef TOP_LEVEL
+#undef OUTLET
+#undef ACTION
 
 std::string ZUBPSColorPDE::panelName() {
   if (!thePDEName && pdeBundle)
