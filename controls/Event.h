@@ -3,10 +3,8 @@
 // View::name(); Application::dispatch delivers it the way a real click would.
 #include <deque>
 #include <functional>
-#include <iosfwd>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace ui {
 
@@ -31,11 +29,9 @@ struct Event {
   static Event run(std::function<void()> call);
 };
 
-// The text form, one event per line:
-//   click <name> | pick <name> <index> | cell <name> <index> | slide <name> <value>
-// Absent for anything else (the caller decides what other lines mean).
-std::optional<Event> parseEvent(std::string_view line);
-// The text form of an event (a call event has none: empty).
+// The text form of an event, as refusals name it: click <name> |
+// pick <name> <index> | cell <name> <index> | slide <name> <value> (a call
+// event has none: empty).
 std::string formatEvent(const Event& event);
 
 class EventSource {
@@ -66,25 +62,6 @@ class ScriptedEvents : public EventSource {
 
  private:
   std::deque<Event> queue_;
-};
-
-// Events typed by a person (or piped in), one per line in the text form.
-// Blank lines and lines starting with '#' are skipped. Any other line that is
-// not an event goes to `command` (a host's own commands such as "show"); when
-// that is absent or returns false, the line is reported on `diagnostics` and
-// skipped. `prompt`, if given, is written to `diagnostics` before each read.
-class LineEvents : public EventSource {
- public:
-  using Command = std::function<bool(std::string_view line)>;
-  LineEvents(std::istream& in, std::ostream& diagnostics, Command command = {},
-             std::string prompt = {});
-  std::optional<Event> nextEvent() override;
-
- private:
-  std::istream& in_;
-  std::ostream& diagnostics_;
-  Command command_;
-  std::string prompt_;
 };
 
 }  // namespace ui

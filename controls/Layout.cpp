@@ -1,7 +1,8 @@
 #include "Layout.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
-#include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -10,6 +11,7 @@
 #include "bundle/Bundle.h"
 #include "Box.h"
 #include "Button.h"
+#include "ContractViolation.h"
 #include "Matrix.h"
 #include "PopUpButton.h"
 #include "Slider.h"
@@ -19,9 +21,36 @@ namespace ui {
 
 using Json = nlohmann::json;
 
+namespace {
+
+template <class T>
+std::unique_ptr<View> make() {
+  return std::make_unique<T>();
+}
+
+template <Button::Type type>
+std::unique_ptr<View> makeButton() {
+  return std::make_unique<Button>(type);
+}
+
+}  // namespace
+
 // Builds the objects of one layout, then connects them to the owner.
 class LayoutBuilder {
  public:
+  // A kind of object: its word in the layout, how it is made, the keys it
+  // takes besides every object's ("kind", "id", "outlet", "hidden"), and how
+  // its own keys set it up. A control's "action", "enabled" and "tag" are
+  // read for every control.
+  struct KindEntry {
+    Kind kind;
+    std::string_view word;
+    std::unique_ptr<View> (*make)();
+    std::vector<std::string_view> keys;
+    bool (LayoutBuilder::*configure)(View& object, const Json& node, const std::string& path);
+  };
+  static const std::array<KindEntry, 9>& kinds();
+
   explicit LayoutBuilder(Connections& owner) : owner_(owner) {}
 
   LayoutReport load(std::string_view text) {
@@ -50,7 +79,9 @@ class LayoutBuilder {
       topLevels.push_back(std::move(top));
     }
     report.loaded = true;
+    const Mentioned mentioned = namesIn(topLevels);
     for (auto& top : topLevels) connect(top, report);
+    reportAbsent(mentioned, report);
     if (owner_.awake_) owner_.awake_();
     return report;
   }
@@ -66,22 +97,51 @@ class LayoutBuilder {
     std::vector<Pending> actions;  // object is a Control
   };
 
+  // The names the layout gives, by what they would connect to.
+  struct Mentioned {
+    std::set<std::string> topLevels, outlets, actions;
+  };
+
+  static Mentioned namesIn(const std::vector<TopLevelObject>& topLevels) {
+    Mentioned names;
+    for (const auto& top : topLevels) {
+      names.topLevels.insert(top.object->outletName());
+      for (const auto& pending : top.outlets) {
+        if (pending.object != top.object.get()) names.outlets.insert(pending.name);
+      }
+      for (const auto& pending : top.actions) names.actions.insert(pending.name);
+    }
+    return names;
+  }
+
+  // The owner's names the layout lacks: their slots stay empty.
+  void reportAbsent(const Mentioned& mentioned, LayoutReport& report) const {
+    for (const auto& slot : owner_.topLevels_) {
+      if (!mentioned.topLevels.count(slot.name))
+        report.unconnected.push_back("top-level " + slot.name + ": not in the layout");
+    }
+    for (const auto& slot : owner_.outlets_) {
+      if (!mentioned.outlets.count(slot.name))
+        report.unconnected.push_back("outlet " + slot.name + ": not in the layout, stays null");
+    }
+    for (const auto& slot : owner_.actions_) {
+      if (!mentioned.actions.count(slot.name))
+        report.unconnected.push_back("action " + slot.name + ": no control in the layout sends it");
+    }
+  }
+
   std::unique_ptr<View> fail(const std::string& path, const std::string& message) {
     error_ = path + ": " + message;
     return nullptr;
   }
 
-  // Checks that every key of `object` is allowed for its kind.
-  bool checkKeys(const Json& object, const std::string& path, std::initializer_list<const char*> allowed) {
-    static const std::set<std::string> common{"kind", "id", "outlet", "hidden"};
+  // Checks that every key of `object` is one of every object's or its kind's.
+  bool checkKeys(const Json& object, const std::string& path, const KindEntry& kind) {
+    static const std::set<std::string_view> common{"kind", "id", "outlet", "hidden"};
     for (const auto& [key, value] : object.items()) {
-      if (common.count(key)) continue;
-      bool known = false;
-      for (const char* name : allowed) known = known || key == name;
-      if (!known) {
-        error_ = path + ": unknown key \"" + key + "\" for kind " + object["kind"].get<std::string>();
-        return false;
-      }
+      if (common.count(key) || std::ranges::find(kind.keys, key) != kind.keys.end()) continue;
+      error_ = path + ": unknown key \"" + key + "\" for kind " + std::string(kind.word);
+      return false;
     }
     return true;
   }
@@ -109,25 +169,13 @@ class LayoutBuilder {
     return true;
   }
 
-  std::unique_ptr<View> makeObject(const std::string& kind) {
-    if (kind == "view") return std::make_unique<View>();
-    if (kind == "window") return std::make_unique<Window>();
-    if (kind == "box") return std::make_unique<Box>();
-    if (kind == "label") return std::make_unique<TextField>();
-    if (kind == "button") return std::make_unique<Button>(Button::Type::push);
-    if (kind == "checkbox") return std::make_unique<Button>(Button::Type::checkBox);
-    if (kind == "popup") return std::make_unique<PopUpButton>();
-    if (kind == "matrix") return std::make_unique<Matrix>();
-    if (kind == "slider") return std::make_unique<Slider>();
-    return nullptr;
-  }
-
   std::unique_ptr<View> build(const Json& node, const std::string& path, TopLevelObject& top) {
     if (!node.is_object()) return fail(path, "an object must be a JSON object");
     if (!node.contains("kind") || !node["kind"].is_string()) return fail(path, "\"kind\" missing");
-    const std::string kind = node["kind"].get<std::string>();
-    auto object = makeObject(kind);
-    if (!object) return fail(path, "unknown kind \"" + kind + "\"");
+    const std::string word = node["kind"].get<std::string>();
+    const auto kind = std::ranges::find(kinds(), word, &KindEntry::word);
+    if (kind == kinds().end()) return fail(path, "unknown kind \"" + word + "\"");
+    auto object = kind->make();
 
     std::string id, outlet;
     bool hidden = false;
@@ -153,7 +201,7 @@ class LayoutBuilder {
       control->setTag(tag);
       if (!action.empty()) top.actions.push_back({control, action});
     }
-    if (!configure(*object, node, here)) return nullptr;
+    if (!checkKeys(node, here, *kind) || !(this->*kind->configure)(*object, node, here)) return nullptr;
 
     if (node.contains("children")) {
       if (!node["children"].is_array()) return fail(here, "\"children\" must be an array");
@@ -167,56 +215,33 @@ class LayoutBuilder {
     return object;
   }
 
-  bool configure(View& object, const Json& node, const std::string& path) {
-    switch (object.kind()) {
-      case Kind::view:
-        return checkKeys(node, path, {"children"});
-      case Kind::window: {
-        std::string title;
-        if (!checkKeys(node, path, {"children", "title"}) || !read(node, "title", path, title)) return false;
-        static_cast<Window&>(object).setTitle(title);
-        return true;
-      }
-      case Kind::box: {
-        std::string title;
-        if (!checkKeys(node, path, {"children", "title"}) || !read(node, "title", path, title)) return false;
-        static_cast<Box&>(object).setTitle(title);
-        return true;
-      }
-      case Kind::label: {
-        std::string title;
-        if (!checkKeys(node, path, {"action", "enabled", "tag", "title"}) || !read(node, "title", path, title))
-          return false;
-        static_cast<TextField&>(object).setStringValue(title);
-        return true;
-      }
-      case Kind::button:
-      case Kind::checkBox: {
-        auto& button = static_cast<Button&>(object);
-        std::string title;
-        int state = 0;
-        bool transparent = false;
-        if (!checkKeys(node, path, {"action", "enabled", "tag", "title", "state", "transparent"}) ||
-            !read(node, "title", path, title) || !read(node, "state", path, state) ||
-            !read(node, "transparent", path, transparent))
-          return false;
-        button.setTitle(title);
-        button.setState(state);
-        button.setTransparent(transparent);
-        return true;
-      }
-      case Kind::popUpButton:
-        return configurePopUp(static_cast<PopUpButton&>(object), node, path);
-      case Kind::matrix:
-        return configureMatrix(static_cast<Matrix&>(object), node, path);
-      case Kind::slider:
-        return configureSlider(static_cast<Slider&>(object), node, path);
-    }
-    return false;
+  bool configureNothing(View&, const Json&, const std::string&) { return true; }
+
+  // "title": a window's or box's title, a label's text.
+  template <class T, void (T::*setText)(std::string)>
+  bool configureTitle(View& object, const Json& node, const std::string& path) {
+    std::string title;
+    if (!read(node, "title", path, title)) return false;
+    (static_cast<T&>(object).*setText)(std::move(title));
+    return true;
   }
 
-  bool configurePopUp(PopUpButton& popUp, const Json& node, const std::string& path) {
-    if (!checkKeys(node, path, {"action", "enabled", "tag", "items", "selected"})) return false;
+  bool configureButton(View& object, const Json& node, const std::string& path) {
+    auto& button = static_cast<Button&>(object);
+    std::string title;
+    int state = 0;
+    bool transparent = false;
+    if (!read(node, "title", path, title) || !read(node, "state", path, state) ||
+        !read(node, "transparent", path, transparent))
+      return false;
+    button.setTitle(title);
+    button.setState(state);
+    button.setTransparent(transparent);
+    return true;
+  }
+
+  bool configurePopUp(View& object, const Json& node, const std::string& path) {
+    auto& popUp = static_cast<PopUpButton&>(object);
     if (node.contains("items")) {
       if (!node["items"].is_array()) {
         error_ = path + ": \"items\" must be an array of titles";
@@ -240,10 +265,8 @@ class LayoutBuilder {
     return true;
   }
 
-  bool configureMatrix(Matrix& matrix, const Json& node, const std::string& path) {
-    if (!checkKeys(node, path,
-                   {"action", "enabled", "tag", "rows", "columns", "cells", "selected", "allowsEmptySelection"}))
-      return false;
+  bool configureMatrix(View& object, const Json& node, const std::string& path) {
+    auto& matrix = static_cast<Matrix&>(object);
     if (!node.contains("cells") || !node["cells"].is_array()) {
       error_ = path + ": a matrix needs \"cells\", an array";
       return false;
@@ -297,9 +320,8 @@ class LayoutBuilder {
     return true;
   }
 
-  bool configureSlider(Slider& slider, const Json& node, const std::string& path) {
-    if (!checkKeys(node, path, {"action", "enabled", "tag", "min", "max", "ticks", "tickValuesOnly", "value"}))
-      return false;
+  bool configureSlider(View& object, const Json& node, const std::string& path) {
+    auto& slider = static_cast<Slider&>(object);
     double minValue = 0, maxValue = 1;
     int ticks = 0;
     bool tickValuesOnly = false;
@@ -373,6 +395,55 @@ class LayoutBuilder {
   std::string error_;
   std::set<std::string> names_;
 };
+
+const std::array<LayoutBuilder::KindEntry, 9>& LayoutBuilder::kinds() {
+  using B = LayoutBuilder;
+  static const std::array<KindEntry, 9> table{{
+      {Kind::view, "view", make<View>, {"children"}, &B::configureNothing},
+      {Kind::window, "window", make<Window>, {"children", "title"},
+       &B::configureTitle<Window, &Window::setTitle>},
+      {Kind::box, "box", make<Box>, {"children", "title"}, &B::configureTitle<Box, &Box::setTitle>},
+      {Kind::label, "label", make<TextField>, {"action", "enabled", "tag", "title"},
+       &B::configureTitle<TextField, &TextField::setStringValue>},
+      {Kind::button, "button", makeButton<Button::Type::push>,
+       {"action", "enabled", "tag", "title", "state", "transparent"}, &B::configureButton},
+      {Kind::checkBox, "checkbox", makeButton<Button::Type::checkBox>,
+       {"action", "enabled", "tag", "title", "state", "transparent"}, &B::configureButton},
+      {Kind::popUpButton, "popup", make<PopUpButton>, {"action", "enabled", "tag", "items", "selected"},
+       &B::configurePopUp},
+      {Kind::matrix, "matrix", make<Matrix>,
+       {"action", "enabled", "tag", "rows", "columns", "cells", "selected", "allowsEmptySelection"},
+       &B::configureMatrix},
+      {Kind::slider, "slider", make<Slider>,
+       {"action", "enabled", "tag", "min", "max", "ticks", "tickValuesOnly", "value"}, &B::configureSlider},
+  }};
+  return table;
+}
+
+std::string_view kindName(Kind kind) {
+  const auto& kinds = LayoutBuilder::kinds();
+  const auto entry = std::ranges::find(kinds, kind, &LayoutBuilder::KindEntry::kind);
+  return entry == kinds.end() ? "view" : entry->word;
+}
+
+namespace {
+
+#ifdef NDEBUG
+bool incompleteLayoutsRaise = false;
+#else
+bool incompleteLayoutsRaise = true;
+#endif
+
+}  // namespace
+
+void requireComplete(const LayoutReport& report, std::string_view layoutName) {
+  if (!incompleteLayoutsRaise || !report.loaded || report.complete()) return;
+  std::string message = "layout " + std::string(layoutName) + " leaves names unconnected:";
+  for (const std::string& problem : report.unconnected) message += "\n  " + problem;
+  throw ContractViolation(message);
+}
+
+void setIncompleteLayoutsRaise(bool raise) { incompleteLayoutsRaise = raise; }
 
 LayoutReport loadLayoutText(std::string_view json, Connections& owner) {
   return LayoutBuilder(owner).load(json);

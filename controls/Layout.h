@@ -25,19 +25,20 @@
 // to the outlet), "outlet", "hidden", "children" (view, window, box).
 // Controls (label, button, checkbox, popup, matrix, slider) also take
 // "action", "enabled", "tag". By kind: "title" (window, box, label, button,
-// checkbox), "state", "transparent" (button, checkbox); "items" (popup);
-// "rows", "columns", "cells" (each: "title", "tag", "enabled", "transparent"),
-// "selected", "allowsEmptySelection" (matrix); "min", "max", "ticks",
-// "tickValuesOnly", "value" (slider). Any other key is an error, so a typo
-// does not pass silently.
+// checkbox), "state", "transparent" (button, checkbox); "items", "selected"
+// (popup); "rows", "columns", "cells" (each: "title", "tag", "enabled",
+// "transparent"), "selected", "allowsEmptySelection" (matrix); "min", "max",
+// "ticks", "tickValuesOnly", "value" (slider). Any other key is an error, so
+// a typo does not pass silently.
 //
 // Loading follows the platform: create every object; hand each top-level
 // object to the owner slot named by its outlet; connect outlets by name to
 // the owner's slots (a slot of another type connects nothing); connect
 // actions by name to the owner's methods; then call the owner's awake hook.
-// A name the owner does not declare connects nothing and is reported. A
-// top-level object that no slot takes is destroyed before anything inside it
-// is connected, so no outlet points into it.
+// A name the owner does not declare connects nothing and is reported, and so
+// is a name the owner declares that the layout lacks. A top-level object
+// that no slot takes is destroyed before anything inside it is connected, so
+// no outlet points into it.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -114,10 +115,21 @@ struct LayoutReport {
   bool loaded = false;
   std::string error;
   // Names that connected nothing, each as "outlet <name>", "action <name>"
-  // or "top-level <name>", plus the reason.
+  // or "top-level <name>", plus the reason: first the layout's names the
+  // owner does not take, then the owner's names the layout lacks.
   std::vector<std::string> unconnected;
   bool complete() const { return loaded && unconnected.empty(); }
 };
+
+// What an owner does with its report: when incomplete layouts raise, a
+// layout that loaded but left names unconnected raises ContractViolation
+// naming each of them; otherwise the owner carries on with null outlets, as
+// on the platform. A layout that did not load is the owner's to handle.
+void requireComplete(const LayoutReport& report, std::string_view layoutName);
+// Incomplete layouts raise in a debug build, so that a misspelt name fails at
+// once instead of passing as a control the owner silently does without;
+// tests turn this on whatever the build.
+void setIncompleteLayoutsRaise(bool raise);
 
 // Finds "<name>.layout.json" by the bundle's resource order and loads it.
 LayoutReport loadLayoutNamed(const resources::Bundle& bundle, std::string_view name,

@@ -2,21 +2,6 @@
 
 namespace ui {
 
-std::string_view kindName(Kind kind) {
-  switch (kind) {
-    case Kind::view: return "view";
-    case Kind::window: return "window";
-    case Kind::box: return "box";
-    case Kind::label: return "label";
-    case Kind::button: return "button";
-    case Kind::checkBox: return "checkbox";
-    case Kind::popUpButton: return "popup";
-    case Kind::matrix: return "matrix";
-    case Kind::slider: return "slider";
-  }
-  return "view";
-}
-
 View::~View() = default;
 
 View& View::addSubview(std::unique_ptr<View> child) {

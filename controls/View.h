@@ -19,8 +19,9 @@ namespace ui {
 
 enum class Kind { view, window, box, label, button, checkBox, popUpButton, matrix, slider };
 
-// The layout file's word for a kind: "view", "window", "box", "label",
-// "button", "checkbox", "popup", "matrix", "slider".
+// The layout file's word for a kind ("view", "window", "box", "label",
+// "button", "checkbox", "popup", "matrix", "slider"), from the layout
+// loader's table of kinds.
 std::string_view kindName(Kind kind);
 
 class View {

@@ -1,8 +1,8 @@
 #pragma once
 // The colour panel's option table: one row per PPD keyword the panel reads,
 // in the order the panel looks them up. Everything the panel does with an
-// option (finding it, defaults, restore, change reports, the detail windows'
-// controls, the summary) is driven by its row.
+// option (finding it, defaults, restore, change reports, the pop-ups' items,
+// the detail windows' controls, the summary) is driven by its row.
 #include <cups/ppd.h>
 
 #include <array>

@@ -78,6 +78,59 @@ UserChoice choiceOfCheckBox(const ui::Button* checkBox) {
   return checkBox->state() == ui::kStateOn ? "True" : "False";
 }
 
+// What a row's control shows. A matrix tag or slider stop that stands for
+// nothing is not covered; a control the layout lacks covers its row with none.
+Position positionShownBy(const ZUBPSColorPDE& panel, const ColorOptionRow& row) {
+  return std::visit(
+      [&](const auto& control) -> Position {
+        using C = std::decay_t<decltype(control)>;
+        if constexpr (std::is_same_v<C, PopUpControl>) {
+          return {true, choiceOfPopUp(panel.*control.outlet)};
+        } else if constexpr (std::is_same_v<C, CheckBoxControl>) {
+          return {true, choiceOfCheckBox(panel.*control.outlet)};
+        } else if constexpr (std::is_same_v<C, MatrixControl>) {
+          const ui::Matrix* matrix = panel.*control.outlet;
+          return matrix ? positionKeyword(control.keywords, panel.*row.option, matrix->selectedTag())
+                        : Position{true, std::nullopt};
+        } else if constexpr (std::is_same_v<C, SliderControl>) {
+          const ui::Slider* slider = panel.*control.outlet;
+          return slider ? positionKeyword(control.keywords, panel.*row.option, slider->integerValue())
+                        : Position{true, std::nullopt};
+        } else {
+          return {true, std::nullopt};
+        }
+      },
+      row.control);
+}
+
+// The choices that decide what the graphic-pro window shows and what the
+// summary lists: the colour-matching task, the CMYK profile kind and the
+// printer output profile.
+struct GraphicProChoices {
+  bool knownTask = false;  // a keyword of the task matrix
+  bool iccPro = false;
+  bool printSim = false;
+  bool input = false;
+  bool link = false;
+  bool autoOutput = false;
+  bool matching() const { return iccPro || printSim; }
+};
+
+// `choiceOf` gives a row's choice: what its control shows, or what is stored.
+template <class ChoiceOf>
+GraphicProChoices graphicProChoices(ChoiceOf choiceOf) {
+  const ColorOptionRow& taskRow = optionRow(ColorOption::ColorMatchingTask);
+  const UserChoice task = choiceOf(taskRow);
+  const UserChoice cmykKind = choiceOf(optionRow(ColorOption::CMYKProfile));
+  const UserChoice outputProfile = choiceOf(optionRow(ColorOption::PrinterOutputProfile));
+  return {indexOf(std::get<MatrixControl>(taskRow.control).keywords, task).has_value(),
+          equals(task, "ICCPro"),
+          equals(task, "PrintSim"),
+          equals(cmykKind, "Input"),
+          equals(cmykKind, "Link"),
+          equals(outputProfile, "Auto")};
+}
+
 }  // namespace
 
 // *** FACTORY ***
@@ -147,97 +200,92 @@ void ZUBPSColorPDE::decideSupportFlags() {
       PDECommon::stringFromPPD(ppdSupportCustomCalibration->value) == "True";
 }
 
+// The layout names every connection after the member it fills or the method
+// it calls, so each name is written once, here, as that member.
+#define TOP_LEVEL(member) topLevel(#member, member)
+#define OUTLET(member) outlet(#member, member)
+#define ACTION(method) action(#method, bind(&ZUBPSColorPDE::method))
+
 ui::View* ZUBPSColorPDE::panelView() {
   if (!pdeView && pdeBundle) {
     const auto bind = [this](void (ZUBPSColorPDE::*method)(ui::Control*)) -> ui::Action {
       return [this, method](ui::Control* sender) { (this->*method)(sender); };
     };
     ui::Connections owner;
-    owner.topLevel("pdeView", pdeView)
-        .topLevel("officeColorDetailWindow", officeColorDetailWindow)
-        .topLevel("graphicProDetailWindow", graphicProDetailWindow)
-        .topLevel("advancedSettingWindow", advancedSettingWindow)
-        .outlet("colorModeMatrix", colorModeMatrix)
-        .outlet("officeColorDetailButton", officeColorDetailButton)
-        .outlet("graphicProDetailButton", graphicProDetailButton)
-        .outlet("tonerSavingButton", tonerSavingButton)
-        .outlet("tonerSaving100Button", tonerSaving100Button)
-        .outlet("MulTonerSavingLabel", MulTonerSavingLabel)
-        .outlet("MulTonerSavingPopupButton", MulTonerSavingPopupButton)
-        .outlet("colorAdvancedButton", colorAdvancedButton)
-        .outlet("colorDefaultButton", colorDefaultButton)
-        .outlet("customCalibrationLabel", customCalibrationLabel)
-        .outlet("customCalibrationPopupButton", customCalibrationPopupButton)
-        .outlet("rgbColorSettingPopupButton", rgbColorSettingPopupButton)
-        .outlet("rgbUserColorLabel", rgbUserColorLabel)
-        .outlet("rgbUserColorPopupButton", rgbUserColorPopupButton)
-        .outlet("colorSimurationPopupButton", colorSimurationPopupButton)
-        .outlet("officeColorBlackFinishMatrix", officeColorBlackFinishMatrix)
-        .outlet("colorMatchingTaskMatrix", colorMatchingTaskMatrix)
-        .outlet("horizontalAllow01Label", horizontalAllow01Label)
-        .outlet("horizontalAllow02Label", horizontalAllow02Label)
-        .outlet("horizontalAllow03Label", horizontalAllow03Label)
-        .outlet("graphicProInputBox", graphicProInputBox)
-        .outlet("rgbProfilePopupButton", rgbProfilePopupButton)
-        .outlet("verticalAllowLabel", verticalAllowLabel)
-        .outlet("cmykProfileMatrix", cmykProfileMatrix)
-        .outlet("cmykInputProfilePopupButton", cmykInputProfilePopupButton)
-        .outlet("preserveBlackButton", preserveBlackButton)
-        .outlet("simurationTargetProfileLabel", simurationTargetProfileLabel)
-        .outlet("simurationTargetProfilePopupButton", simurationTargetProfilePopupButton)
-        .outlet("cmykLinkProfilePopupButton", cmykLinkProfilePopupButton)
-        .outlet("graphicProOutputBox", graphicProOutputBox)
-        .outlet("printerOutputProfilePopupButton", printerOutputProfilePopupButton)
-        .outlet("renderingIntentPopupButton", renderingIntentPopupButton)
-        .outlet("colorMatchPrecisionBox", colorMatchPrecisionBox)
-        .outlet("colorMatchPrecisionSlider", colorMatchPrecisionSlider)
-        .outlet("graphicProBlackFinishLabel", graphicProBlackFinishLabel)
-        .outlet("graphicProBlackFinishPopupButton", graphicProBlackFinishPopupButton)
-        .outlet("pureBlackTextButton", pureBlackTextButton)
-        .outlet("alwaysPrinterHalftoneButton", alwaysPrinterHalftoneButton)
-        .outlet("blackOverPrintButton", blackOverPrintButton)
-        .outlet("optimizedGrayScaleHalftoneButton", optimizedGrayScaleHalftoneButton)
-        .outlet("colorSeparationPopupButton", colorSeparationPopupButton)
-        .action("requestColorModeButton", bind(&ZUBPSColorPDE::requestColorModeButton))
-        .action("requestTonerSavingButton", bind(&ZUBPSColorPDE::requestTonerSavingButton))
-        .action("requestMulTonerSavingButton", bind(&ZUBPSColorPDE::requestMulTonerSavingButton))
-        .action("requestTonerSaving100Button", bind(&ZUBPSColorPDE::requestTonerSaving100Button))
-        .action("requestCustomCalibrationButton",
-                bind(&ZUBPSColorPDE::requestCustomCalibrationButton))
-        .action("requestColorDefaultButton", bind(&ZUBPSColorPDE::requestColorDefaultButton))
-        .action("requestShowOfficeColorDetailsWindowButton",
-                bind(&ZUBPSColorPDE::requestShowOfficeColorDetailsWindowButton))
-        .action("requestShowGraphicProDetailsWindowButton",
-                bind(&ZUBPSColorPDE::requestShowGraphicProDetailsWindowButton))
-        .action("requestShowAdvancedSettingWindowButton",
-                bind(&ZUBPSColorPDE::requestShowAdvancedSettingWindowButton))
-        .action("requestOfficeColorDetailsWindowOkButton",
-                bind(&ZUBPSColorPDE::requestOfficeColorDetailsWindowOkButton))
-        .action("requestOfficeColorDetailsWindowCancelButton",
-                bind(&ZUBPSColorPDE::requestOfficeColorDetailsWindowCancelButton))
-        .action("requestOfficeColorDetailsWindowDefaultButton",
-                bind(&ZUBPSColorPDE::requestOfficeColorDetailsWindowDefaultButton))
-        .action("requestGraphicProDetailsWindowOkButton",
-                bind(&ZUBPSColorPDE::requestGraphicProDetailsWindowOkButton))
-        .action("requestGraphicProDetailsWindowCancelButton",
-                bind(&ZUBPSColorPDE::requestGraphicProDetailsWindowCancelButton))
-        .action("requestGraphicProDetailsWindowDefaultButton",
-                bind(&ZUBPSColorPDE::requestGraphicProDetailsWindowDefaultButton))
-        .action("requestAdvancedSettingWindowOkButton",
-                bind(&ZUBPSColorPDE::requestAdvancedSettingWindowOkButton))
-        .action("requestAdvancedSettingWindowCancelButton",
-                bind(&ZUBPSColorPDE::requestAdvancedSettingWindowCancelButton))
-        .action("requestAdvancedSettingWindowDefaultButton",
-                bind(&ZUBPSColorPDE::requestAdvancedSettingWindowDefaultButton))
-        .action("requestColorMatchingTaskButton",
-                bind(&ZUBPSColorPDE::requestColorMatchingTaskButton))
-        .action("requestCMYKProfileButton", bind(&ZUBPSColorPDE::requestCMYKProfileButton))
-        .action("requestPrinterOutputProfilePopupButton",
-                bind(&ZUBPSColorPDE::requestPrinterOutputProfilePopupButton));
-    ui::loadLayoutNamed(*pdeBundle, kLayoutName, owner);
+    owner.TOP_LEVEL(pdeView)
+        .TOP_LEVEL(officeColorDetailWindow)
+        .TOP_LEVEL(graphicProDetailWindow)
+        .TOP_LEVEL(advancedSettingWindow)
+        .OUTLET(colorModeMatrix)
+        .OUTLET(officeColorDetailButton)
+        .OUTLET(graphicProDetailButton)
+        .OUTLET(tonerSavingButton)
+        .OUTLET(tonerSaving100Button)
+        .OUTLET(MulTonerSavingLabel)
+        .OUTLET(MulTonerSavingPopupButton)
+        .OUTLET(colorAdvancedButton)
+        .OUTLET(colorDefaultButton)
+        .OUTLET(customCalibrationLabel)
+        .OUTLET(customCalibrationPopupButton)
+        .OUTLET(rgbColorSettingPopupButton)
+        .OUTLET(rgbUserColorLabel)
+        .OUTLET(rgbUserColorPopupButton)
+        .OUTLET(colorSimurationPopupButton)
+        .OUTLET(officeColorBlackFinishMatrix)
+        .OUTLET(colorMatchingTaskMatrix)
+        .OUTLET(horizontalAllow01Label)
+        .OUTLET(horizontalAllow02Label)
+        .OUTLET(horizontalAllow03Label)
+        .OUTLET(graphicProInputBox)
+        .OUTLET(rgbProfilePopupButton)
+        .OUTLET(verticalAllowLabel)
+        .OUTLET(cmykProfileMatrix)
+        .OUTLET(cmykInputProfilePopupButton)
+        .OUTLET(preserveBlackButton)
+        .OUTLET(simurationTargetProfileLabel)
+        .OUTLET(simurationTargetProfilePopupButton)
+        .OUTLET(cmykLinkProfilePopupButton)
+        .OUTLET(graphicProOutputBox)
+        .OUTLET(printerOutputProfilePopupButton)
+        .OUTLET(renderingIntentPopupButton)
+        .OUTLET(colorMatchPrecisionBox)
+        .OUTLET(colorMatchPrecisionSlider)
+        .OUTLET(graphicProBlackFinishLabel)
+        .OUTLET(graphicProBlackFinishPopupButton)
+        .OUTLET(pureBlackTextButton)
+        .OUTLET(alwaysPrinterHalftoneButton)
+        .OUTLET(blackOverPrintButton)
+        .OUTLET(optimizedGrayScaleHalftoneButton)
+        .OUTLET(colorSeparationPopupButton)
+        .ACTION(requestColorModeButton)
+        .ACTION(requestTonerSavingButton)
+        .ACTION(requestMulTonerSavingButton)
+        .ACTION(requestTonerSaving100Button)
+        .ACTION(requestCustomCalibrationButton)
+        .ACTION(requestColorDefaultButton)
+        .ACTION(requestShowOfficeColorDetailsWindowButton)
+        .ACTION(requestShowGraphicProDetailsWindowButton)
+        .ACTION(requestShowAdvancedSettingWindowButton)
+        .ACTION(requestOfficeColorDetailsWindowOkButton)
+        .ACTION(requestOfficeColorDetailsWindowCancelButton)
+        .ACTION(requestOfficeColorDetailsWindowDefaultButton)
+        .ACTION(requestGraphicProDetailsWindowOkButton)
+        .ACTION(requestGraphicProDetailsWindowCancelButton)
+        .ACTION(requestGraphicProDetailsWindowDefaultButton)
+        .ACTION(requestAdvancedSettingWindowOkButton)
+        .ACTION(requestAdvancedSettingWindowCancelButton)
+        .ACTION(requestAdvancedSettingWindowDefaultButton)
+        .ACTION(requestColorMatchingTaskButton)
+        .ACTION(requestCMYKProfileButton)
+        .ACTION(requestPrinterOutputProfilePopupButton);
+    ui::requireComplete(ui::loadLayoutNamed(*pdeBundle, kLayoutName, owner), kLayoutName);
   }
   return pdeView.get();
 }
+
+#undef TOP_LEVEL
+#undef OUTLET
+#undef ACTION
 
 std::string ZUBPSColorPDE::panelName() {
   if (!thePDEName && pdeBundle)
@@ -441,8 +489,11 @@ void ZUBPSColorPDE::initializeUI() {
       graphicProDetailButton->setEnabled(false);
     }
   }
-  if (supportCustomCalibration)
-    PDECommon::initializeUI_PopupButton(customCalibrationPopupButton, ppdCustomCalibration);
+  // Every offered row's pop-up lists its option's choices.
+  for (const ColorOptionRow& row : colorOptionTable()) {
+    if (const auto* popUp = std::get_if<PopUpControl>(&row.control); popUp && isOffered(row))
+      PDECommon::initializeUI_PopupButton(this->*popUp->outlet, this->*row.option);
+  }
   // Each toner-saving control the PPD does not offer is put away; without
   // "QXOutputMode" that is all of them.
   if (supportMulTonerSaving) {
@@ -453,23 +504,10 @@ void ZUBPSColorPDE::initializeUI() {
   }
   if (!supportTonerSaving) hideAndDisable(tonerSavingButton);
   if (!supportToner100) hideAndDisable(tonerSaving100Button);
-  PDECommon::initializeUI_PopupButton(colorSeparationPopupButton, ppdColorSeparation);
-  PDECommon::initializeUI_PopupButton(rgbColorSettingPopupButton, ppdRGBColorSetting);
-  if (supportRGBUserColor) {
-    PDECommon::initializeUI_PopupButton(rgbUserColorPopupButton, ppdRGBUserColor);
-  } else {
+  if (!supportRGBUserColor) {
     hideAndDisable(rgbUserColorLabel);
     hideAndDisable(rgbUserColorPopupButton);
   }
-  PDECommon::initializeUI_PopupButton(colorSimurationPopupButton, ppdColorSimuration);
-  PDECommon::initializeUI_PopupButton(rgbProfilePopupButton, ppdRGBProfile);
-  PDECommon::initializeUI_PopupButton(cmykInputProfilePopupButton, ppdCMYKInputProfile);
-  PDECommon::initializeUI_PopupButton(cmykLinkProfilePopupButton, ppdCMYKLinkProfile);
-  PDECommon::initializeUI_PopupButton(simurationTargetProfilePopupButton,
-                                      ppdSimurationTargetProfile);
-  PDECommon::initializeUI_PopupButton(printerOutputProfilePopupButton, ppdPrinterOutputProfile);
-  PDECommon::initializeUI_PopupButton(renderingIntentPopupButton, ppdRenderingIntent);
-  PDECommon::initializeUI_PopupButton(graphicProBlackFinishPopupButton, ppdGraphicProBlackFinish);
   uiIsInited = true;
 }
 
@@ -522,22 +560,12 @@ void ZUBPSColorPDE::updateUIGraphicProDetailsWindow_ShowHide() {
   if (!uiIsInited) return;
   // The layout follows what the controls show, so that it tracks the user's
   // edits before they are committed.
-  const auto matrixKeyword = [this](ColorOption id) {
-    const ColorOptionRow& row = optionRow(id);
-    const auto& control = std::get<MatrixControl>(row.control);
-    const ui::Matrix* matrix = this->*control.outlet;
-    return positionKeyword(control.keywords, this->*row.option,
-                           matrix ? matrix->selectedTag() : -1)
-        .keyword;
-  };
-  const UserChoice task = matrixKeyword(ColorOption::ColorMatchingTask);
-  const UserChoice cmykKind = matrixKeyword(ColorOption::CMYKProfile);
-  const UserChoice outputProfile = choiceOfPopUp(printerOutputProfilePopupButton);
-
-  const bool iccPro = equals(task, "ICCPro");
-  const bool printSim = equals(task, "PrintSim");
-  const bool matching = iccPro || printSim;
-  if (matching || equals(task, "CreatPro") || equals(task, "MatAPI")) {
+  const GraphicProChoices shown = graphicProChoices(
+      [this](const ColorOptionRow& row) { return positionShownBy(*this, row).keyword; });
+  const bool iccPro = shown.iccPro;
+  const bool printSim = shown.printSim;
+  const bool matching = shown.matching();
+  if (shown.knownTask) {
     setShown(horizontalAllow01Label, iccPro);
     for (ui::View* view : std::initializer_list<ui::View*>{
              graphicProBlackFinishLabel, graphicProBlackFinishPopupButton, pureBlackTextButton,
@@ -557,16 +585,14 @@ void ZUBPSColorPDE::updateUIGraphicProDetailsWindow_ShowHide() {
     setShown(simurationTargetProfilePopupButton, printSim);
     if (printSim) setEnabled(preserveBlackButton, true);
   }
-  const bool input = equals(cmykKind, "Input");
-  const bool link = equals(cmykKind, "Link");
-  if (iccPro && (input || link)) {
-    setShown(horizontalAllow02Label, input);
-    setShown(horizontalAllow03Label, link);
-    setEnabled(cmykInputProfilePopupButton, input);
-    setEnabled(preserveBlackButton, input);
-    setEnabled(cmykLinkProfilePopupButton, link);
+  if (iccPro && (shown.input || shown.link)) {
+    setShown(horizontalAllow02Label, shown.input);
+    setShown(horizontalAllow03Label, shown.link);
+    setEnabled(cmykInputProfilePopupButton, shown.input);
+    setEnabled(preserveBlackButton, shown.input);
+    setEnabled(cmykLinkProfilePopupButton, shown.link);
   }
-  setEnabled(renderingIntentPopupButton, !equals(outputProfile, "Auto"));
+  setEnabled(renderingIntentPopupButton, !shown.autoOutput);
 }
 
 void ZUBPSColorPDE::updateUIAdvancedSettingWindow() {
@@ -617,28 +643,8 @@ void ZUBPSColorPDE::showChoice(const ColorOptionRow& row, const UserChoice& choi
 
 UserChoice ZUBPSColorPDE::choiceShownBy(const ColorOptionRow& row) const {
   // A matrix tag or slider stop that stands for nothing commits the default.
-  const auto byPosition = [&](std::span<const std::string_view> keywords, int index) {
-    Position position = positionKeyword(keywords, this->*row.option, index);
-    return position.covered ? std::move(position.keyword) : defaultChoice(this->*row.option);
-  };
-  return std::visit(
-      [&](const auto& control) -> UserChoice {
-        using C = std::decay_t<decltype(control)>;
-        if constexpr (std::is_same_v<C, PopUpControl>) {
-          return choiceOfPopUp(this->*control.outlet);
-        } else if constexpr (std::is_same_v<C, CheckBoxControl>) {
-          return choiceOfCheckBox(this->*control.outlet);
-        } else if constexpr (std::is_same_v<C, MatrixControl>) {
-          const ui::Matrix* matrix = this->*control.outlet;
-          return matrix ? byPosition(control.keywords, matrix->selectedTag()) : std::nullopt;
-        } else if constexpr (std::is_same_v<C, SliderControl>) {
-          const ui::Slider* slider = this->*control.outlet;
-          return slider ? byPosition(control.keywords, slider->integerValue()) : std::nullopt;
-        } else {
-          return std::nullopt;
-        }
-      },
-      row.control);
+  Position shown = positionShownBy(*this, row);
+  return shown.covered ? std::move(shown.keyword) : defaultChoice(this->*row.option);
 }
 
 // *** ACTIONS OF THE MAIN PANEL ***
@@ -787,12 +793,11 @@ void ZUBPSColorPDE::requestPrinterOutputProfilePopupButton(ui::Control*) {
 std::optional<printext::SummaryInfo> ZUBPSColorPDE::summaryInfo() {
   const bool office = equals(colorModeUserChoice, "Office");
   const bool graph = equals(colorModeUserChoice, "Graph");
-  const bool iccPro = graph && equals(colorMatchingTaskUserChoice, "ICCPro");
-  const bool printSim = graph && equals(colorMatchingTaskUserChoice, "PrintSim");
+  const GraphicProChoices stored =
+      graphicProChoices([this](const ColorOptionRow& row) { return this->*row.choice; });
+  const bool iccPro = graph && stored.iccPro;
+  const bool printSim = graph && stored.printSim;
   const bool matching = iccPro || printSim;
-  const bool input = equals(cmykProfileUserChoice, "Input");
-  const bool link = equals(cmykProfileUserChoice, "Link");
-  const bool autoOutput = equals(printerOutputProfileUserChoice, "Auto");
 
   using enum ColorOption;
   const std::pair<ColorOption, bool> entries[] = {
@@ -807,12 +812,12 @@ std::optional<printext::SummaryInfo> ZUBPSColorPDE::summaryInfo() {
       {ColorMatchingTask, graph},
       {RGBProfile, matching},
       {CMYKProfile, iccPro},
-      {CMYKInputProfile, iccPro && input},
-      {CMYKLinkProfile, iccPro && link},
+      {CMYKInputProfile, iccPro && stored.input},
+      {CMYKLinkProfile, iccPro && stored.link},
       {SimurationTargetProfile, printSim},
-      {PreserveBlack, printSim || (iccPro && input)},
+      {PreserveBlack, printSim || (iccPro && stored.input)},
       {PrinterOutputProfile, matching},
-      {RenderingIntent, matching && !autoOutput},
+      {RenderingIntent, matching && !stored.autoOutput},
       {ColorMatchPrecision, matching},
       {GraphicProBlackFinish, matching},
       {PureBlackText, matching},

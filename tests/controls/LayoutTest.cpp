@@ -104,18 +104,39 @@ TEST(Layout, BuildsTheObjectsAndConnectsEveryOutletAndAction) {
   EXPECT_EQ(owner.modeMatrix->actionName(), "requestMode");
 }
 
-TEST(Layout, NamesTheOwnerDoesNotDeclareConnectNothingAndAreReported) {
+TEST(Layout, EachKindWordMakesAnObjectThatNamesItsKindByThatWord) {
+  for (const char* word : {"view", "window", "box", "label", "button", "checkbox", "popup", "matrix", "slider"}) {
+    SCOPED_TRACE(word);
+    std::unique_ptr<ui::View> object;
+    ui::Connections table;
+    table.topLevel("object", object);
+    const std::string cells = std::string(word) == "matrix" ? R"(, "cells": [])" : "";
+    auto report = ui::loadLayoutText(
+        R"({"objects": [{"kind": ")" + std::string(word) + R"(", "outlet": "object")" + cells + "}]}", table);
+    ASSERT_TRUE(report.complete()) << report.error;
+    EXPECT_EQ(ui::kindName(object->kind()), word);
+    const bool control = dynamic_cast<ui::Control*>(object.get()) != nullptr;
+    EXPECT_EQ(control, std::string_view("view window box").find(word) == std::string_view::npos);
+  }
+}
+
+TEST(Layout, NamesOnlyOneSideKnowsConnectNothingAndAreReported) {
   struct Small {
     std::unique_ptr<ui::View> view;
+    std::unique_ptr<ui::Window> absentWindow;
     ui::Button* known = nullptr;
     ui::PopUpButton* wrongType = nullptr;
+    ui::Slider* absent = nullptr;
   } owner;
   ui::Connections table;
   int fired = 0;
   table.topLevel("view", owner.view)
+      .topLevel("absentWindow", owner.absentWindow)
       .outlet("known", owner.known)
       .outlet("wrongType", owner.wrongType)
-      .action("known", [&](ui::Control*) { ++fired; });
+      .outlet("absent", owner.absent)
+      .action("known", [&](ui::Control*) { ++fired; })
+      .action("absentAction", [&](ui::Control*) { ++fired; });
   auto report = ui::loadLayoutText(R"({"objects": [
       { "kind": "view", "outlet": "view", "children": [
           { "kind": "button", "outlet": "known", "action": "known" },
@@ -133,8 +154,12 @@ TEST(Layout, NamesTheOwnerDoesNotDeclareConnectNothingAndAreReported) {
                 "action unknownAction: the owner declares no such action",
                 "top-level strayWindow: the owner takes no such object, dropped",
                 "top-level window without an outlet: nobody owns it, dropped",
+                "top-level absentWindow: not in the layout",
+                "outlet absent: not in the layout, stays null",
+                "action absentAction: no control in the layout sends it",
             }));
   EXPECT_EQ(owner.wrongType, nullptr);
+  EXPECT_EQ(owner.absent, nullptr);
   // The dropped window's button did not take the outlet: it points into the view.
   ASSERT_TRUE(owner.known && owner.view);
   EXPECT_EQ(owner.known->superview(), owner.view.get());
@@ -143,6 +168,35 @@ TEST(Layout, NamesTheOwnerDoesNotDeclareConnectNothingAndAreReported) {
   EXPECT_TRUE(app.dispatch(ui::Event::click("known")));
   EXPECT_TRUE(app.dispatch(ui::Event::click("unknownOutlet")));  // takes the click, has no action
   EXPECT_EQ(fired, 1);
+}
+
+TEST(Layout, AnIncompleteLayoutRaisesWhenAskedAndIsToleratedOtherwise) {
+  std::unique_ptr<ui::View> view;
+  ui::Button* okButton = nullptr;
+  ui::Connections table;
+  table.topLevel("view", view).outlet("okButton", okButton);
+  // The outlet is misspelt in the layout.
+  const auto misspelt = ui::loadLayoutText(
+      R"({"objects": [{ "kind": "view", "outlet": "view", "children": [{ "kind": "button", "outlet": "okButon" }] }]})",
+      table);
+  ASSERT_TRUE(misspelt.loaded) << misspelt.error;
+  const auto notLoaded = ui::loadLayoutText("{}", table);
+
+  ui::setIncompleteLayoutsRaise(false);
+  EXPECT_NO_THROW(ui::requireComplete(misspelt, "Panel"));
+  EXPECT_EQ(okButton, nullptr);
+  ui::setIncompleteLayoutsRaise(true);
+  try {
+    ui::requireComplete(misspelt, "Panel");
+    ADD_FAILURE() << "an incomplete layout passed";
+  } catch (const ui::ContractViolation& e) {
+    EXPECT_STREQ(e.what(),
+                 "layout Panel leaves names unconnected:\n"
+                 "  outlet okButon: the owner declares no such outlet\n"
+                 "  outlet okButton: not in the layout, stays null");
+  }
+  // A layout that did not load says why in its own error.
+  EXPECT_NO_THROW(ui::requireComplete(notLoaded, "Panel"));
 }
 
 TEST(Layout, ATopLevelObjectOfTheWrongKindIsDropped) {

@@ -1,42 +1,19 @@
-// The bundle's resources on their own: the layout "ZUBPSColor" against the
-// panel's outlet and action names, and the two strings tables.
+// The bundle's resources: the layout "ZUBPSColor" as the panel loads it, and
+// the two strings tables.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <set>
 
+#include "PanelHarness.h"
 #include "bundle/Bundle.h"
-#include "controls/Controls.h"
 
 namespace {
 
-const char* const kOutlets[] = {
-    "colorModeMatrix", "officeColorDetailButton", "graphicProDetailButton", "tonerSavingButton",
-    "tonerSaving100Button", "MulTonerSavingLabel", "MulTonerSavingPopupButton",
-    "colorAdvancedButton", "colorDefaultButton", "customCalibrationLabel",
-    "customCalibrationPopupButton", "rgbColorSettingPopupButton", "rgbUserColorLabel",
-    "rgbUserColorPopupButton", "colorSimurationPopupButton", "officeColorBlackFinishMatrix",
-    "colorMatchingTaskMatrix", "horizontalAllow01Label", "horizontalAllow02Label",
-    "horizontalAllow03Label", "graphicProInputBox", "rgbProfilePopupButton", "verticalAllowLabel",
-    "cmykProfileMatrix", "cmykInputProfilePopupButton", "preserveBlackButton",
-    "simurationTargetProfileLabel", "simurationTargetProfilePopupButton",
-    "cmykLinkProfilePopupButton", "graphicProOutputBox", "printerOutputProfilePopupButton",
-    "renderingIntentPopupButton", "colorMatchPrecisionBox", "colorMatchPrecisionSlider",
-    "graphicProBlackFinishLabel", "graphicProBlackFinishPopupButton", "pureBlackTextButton",
-    "alwaysPrinterHalftoneButton", "blackOverPrintButton", "optimizedGrayScaleHalftoneButton",
-    "colorSeparationPopupButton"};
-
-const char* const kActions[] = {
-    "requestColorModeButton", "requestTonerSavingButton", "requestMulTonerSavingButton",
-    "requestTonerSaving100Button", "requestCustomCalibrationButton", "requestColorDefaultButton",
-    "requestShowOfficeColorDetailsWindowButton", "requestShowGraphicProDetailsWindowButton",
-    "requestShowAdvancedSettingWindowButton", "requestOfficeColorDetailsWindowOkButton",
-    "requestOfficeColorDetailsWindowCancelButton", "requestOfficeColorDetailsWindowDefaultButton",
-    "requestGraphicProDetailsWindowOkButton", "requestGraphicProDetailsWindowCancelButton",
-    "requestGraphicProDetailsWindowDefaultButton", "requestAdvancedSettingWindowOkButton",
-    "requestAdvancedSettingWindowCancelButton", "requestAdvancedSettingWindowDefaultButton",
-    "requestColorMatchingTaskButton", "requestCMYKProfileButton",
-    "requestPrinterOutputProfilePopupButton"};
+using namespace panelharness;
 
 const char* const kSummaryKeys[] = {
     "ColorMode", "TonerSaving", "TonerSaving100", "CustomCalibration", "RGBColorSetting",
@@ -60,66 +37,105 @@ void collectActions(const ui::View& view, std::multiset<std::string>& actions) {
   for (const auto& child : view.subviews()) collectActions(*child, actions);
 }
 
-struct Loaded {
-  std::unique_ptr<ui::View> view;
-  std::unique_ptr<ui::Window> office, graphicPro, advanced;
-  std::map<std::string, ui::View*> outlets;
-  ui::LayoutReport report;
+std::vector<int> cellTags(const ui::Matrix& matrix) {
+  std::vector<int> tags;
+  for (const ui::ButtonCell* cell : matrix.cells()) tags.push_back(cell->tag());
+  return tags;
+}
+
+// The panel loads its layout with every name connected (an unconnected one
+// raises, see the harness), and its three windows as the user opens them.
+class ColorPanelLayout : public PanelTest {
+ protected:
+  struct Surfaces {
+    ui::View* view = nullptr;
+    ui::Window* office = nullptr;
+    ui::Window* graphicPro = nullptr;
+    ui::Window* advanced = nullptr;
+  };
+  Surfaces openEverySurface() {
+    Surfaces surfaces;
+    open(PpdText::base());  // office mode by default
+    surfaces.view = panel().panelView();
+    inWindow("officeColorDetailButton", [&](ui::Window& window) { surfaces.office = &window; },
+             "officeColorDetailCancelButton");
+    inWindow("colorAdvancedButton", [&](ui::Window& window) { surfaces.advanced = &window; },
+             "advancedSettingCancelButton");
+    EXPECT_TRUE(user(ui::Event::clickCell("colorModeMatrix", 2)));  // graphic pro
+    inWindow("graphicProDetailButton", [&](ui::Window& window) { surfaces.graphicPro = &window; },
+             "graphicProDetailCancelButton");
+    return surfaces;
+  }
 };
 
-Loaded loadLayout(const resources::Bundle& bundle) {
-  Loaded loaded;
-  ui::Connections owner;
-  owner.topLevel("pdeView", loaded.view)
-      .topLevel("officeColorDetailWindow", loaded.office)
-      .topLevel("graphicProDetailWindow", loaded.graphicPro)
-      .topLevel("advancedSettingWindow", loaded.advanced);
-  for (const char* name : kOutlets) owner.outlet(name, loaded.outlets[name] = nullptr);
-  for (const char* name : kActions) owner.action(name, [](ui::Control*) {});
-  loaded.report = ui::loadLayoutNamed(bundle, "ZUBPSColor", owner);
-  return loaded;
-}
-
-TEST(ColorPanelLayout, ConnectsEveryOutletAndActionAndNothingElse) {
-  const auto bundle = openBundle();
-  Loaded loaded = loadLayout(*bundle);
-  ASSERT_TRUE(loaded.report.loaded) << loaded.report.error;
-  EXPECT_TRUE(loaded.report.unconnected.empty())
-      << "first unknown name: " << loaded.report.unconnected.front();
-  ASSERT_TRUE(loaded.view && loaded.office && loaded.graphicPro && loaded.advanced);
-  for (const auto& [name, object] : loaded.outlets) EXPECT_NE(object, nullptr) << name;
-
+TEST_F(ColorPanelLayout, ConnectsEveryNameAndEachActionToOneControl) {
+  const Surfaces surfaces = openEverySurface();
+  ASSERT_TRUE(surfaces.view && surfaces.office && surfaces.graphicPro && surfaces.advanced);
   std::multiset<std::string> used;
-  for (const ui::View* top : {static_cast<ui::View*>(loaded.view.get()),
-                              static_cast<ui::View*>(loaded.office.get()),
-                              static_cast<ui::View*>(loaded.graphicPro.get()),
-                              static_cast<ui::View*>(loaded.advanced.get())})
+  for (const ui::View* top : {surfaces.view, static_cast<ui::View*>(surfaces.office),
+                              static_cast<ui::View*>(surfaces.graphicPro),
+                              static_cast<ui::View*>(surfaces.advanced)})
     collectActions(*top, used);
-  for (const char* name : kActions) EXPECT_EQ(used.count(name), 1u) << name;
+  for (const std::string& action : used) EXPECT_EQ(used.count(action), 1u) << action;
 }
 
-TEST(ColorPanelLayout, MatrixCellsAreTaggedByChoicePositionAndTheSliderHasThreeStops) {
-  const auto bundle = openBundle();
-  Loaded loaded = loadLayout(*bundle);
-  ASSERT_TRUE(loaded.report.complete());
-  const auto tags = [&](const char* name) {
-    std::vector<int> result;
-    for (const ui::ButtonCell* cell : dynamic_cast<ui::Matrix&>(*loaded.outlets[name]).cells())
-      result.push_back(cell->tag());
-    return result;
-  };
-  EXPECT_EQ(tags("colorModeMatrix"), (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_EQ(tags("officeColorBlackFinishMatrix"), (std::vector<int>{0, 1}));
-  EXPECT_EQ(tags("colorMatchingTaskMatrix"), (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_EQ(tags("cmykProfileMatrix"), (std::vector<int>{0, 1}));
-  EXPECT_EQ(dynamic_cast<ui::Matrix&>(*loaded.outlets["colorModeMatrix"]).cellAtIndex(2).title(),
-            "Graphic Pro");
+TEST_F(ColorPanelLayout, MatrixCellsAreTaggedByChoicePositionAndTheSliderHasThreeStops) {
+  const Surfaces surfaces = openEverySurface();
+  ASSERT_TRUE(surfaces.view && surfaces.office && surfaces.graphicPro);
+  const auto& colorMode = find<ui::Matrix>(surfaces.view, "colorModeMatrix");
+  EXPECT_EQ(cellTags(colorMode), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(colorMode.cells().at(2)->title(), "Graphic Pro");
+  EXPECT_EQ(cellTags(find<ui::Matrix>(surfaces.office, "officeColorBlackFinishMatrix")),
+            (std::vector<int>{0, 1}));
+  EXPECT_EQ(cellTags(find<ui::Matrix>(surfaces.graphicPro, "colorMatchingTaskMatrix")),
+            (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(cellTags(find<ui::Matrix>(surfaces.graphicPro, "cmykProfileMatrix")),
+            (std::vector<int>{0, 1}));
 
-  auto& slider = dynamic_cast<ui::Slider&>(*loaded.outlets["colorMatchPrecisionSlider"]);
+  const auto& slider = find<ui::Slider>(surfaces.graphicPro, "colorMatchPrecisionSlider");
   EXPECT_EQ(slider.minValue(), 0);
   EXPECT_EQ(slider.maxValue(), 2);
   EXPECT_EQ(slider.numberOfTickMarks(), 3);
   EXPECT_TRUE(slider.allowsTickMarkValuesOnly());
+}
+
+// A copy of the bundle whose layout misspells one outlet: the panel's
+// control would be null, so loading its view must fail instead.
+TEST_F(ColorPanelLayout, AMisspeltOutletFailsTheLoad) {
+  namespace fs = std::filesystem;
+  const fs::path copy =
+      fs::temp_directory_path() / ("colorpanel-misspelt-" + std::to_string(getpid()) + ".plugin");
+  fs::remove_all(copy);
+  fs::copy(COLORPANEL_BUNDLE_DIR, copy, fs::copy_options::recursive);
+  const fs::path layout = copy / "Resources" / "ZUBPSColor.layout.json";
+  std::string text;
+  {
+    std::ifstream in(layout);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string outlet = "\"outlet\": \"colorModeMatrix\"";
+  ASSERT_NE(text.find(outlet), std::string::npos);
+  text.replace(text.find(outlet), outlet.size(), "\"outlet\": \"colourModeMatrix\"");
+  std::ofstream(layout) << text;
+
+  printext::PluginLoadResult loaded = printext::loadPlugin(copy);
+  ASSERT_TRUE(loaded.plugin) << loaded.error;
+  Ppd ppd = openPpd(PpdText::base());
+  std::optional<printext::PanelList> panels = loaded.plugin->factory().PDEPanelsForType(
+      printext::kPrinterModuleTypeID, std::make_shared<HostCallback>(ppd.get()));
+  ASSERT_TRUE(panels && panels->size() == 1);
+  try {
+    panels->front()->panelView();
+    ADD_FAILURE() << "the panel loaded a layout with a misspelt outlet";
+  } catch (const ui::ContractViolation& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("outlet colourModeMatrix: the owner declares no such outlet"),
+              std::string::npos) << what;
+    EXPECT_NE(what.find("outlet colorModeMatrix: not in the layout, stays null"),
+              std::string::npos) << what;
+  }
+  panels.reset();
+  fs::remove_all(copy);
 }
 
 TEST(ColorPanelStrings, BothLocalizationsHoldThePanelNameAndEverySummaryLabel) {

@@ -116,6 +116,7 @@ printext::LoadedPlugin& colorPanelPlugin() {
 }
 
 void PanelTest::SetUp() {
+  ui::setIncompleteLayoutsRaise(true);
   colorPanelPlugin().bundle().setPreferredLanguages({"en"});
   ui::Application::shared().setEventSource(&events_);
 }

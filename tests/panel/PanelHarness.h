@@ -78,7 +78,8 @@ printext::LoadedPlugin& colorPanelPlugin();
 enum class Host { negotiating, plain };
 
 // A test with one print dialog: a PPD, the host's callback and the colour
-// panel the factory hands out for the printer-module type.
+// panel the factory hands out for the printer-module type. A layout that
+// leaves names unconnected raises, whatever the build.
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -100,6 +100,50 @@ TEST_F(Presentation, TheTonerSavingControlsShowTheStoredChoices) {
   EXPECT_TRUE(control<ui::Button>("tonerSaving100Button").isHidden());
 }
 
+// Each pop-up by its layout name and the option whose choices it lists.
+using PopUpOptions = std::vector<std::pair<const char*, const char*>>;
+
+TEST_F(Presentation, EveryOfferedPopUpListsItsOptionsChoicesInPPDOrder) {
+  const auto expectChoices = [&](ui::View& root, const PopUpOptions& popUps) {
+    for (const auto& [name, option] : popUps) {
+      SCOPED_TRACE(name);
+      const ppd_option_t* ppdOption = ppdFindOption(ppd(), option);
+      ASSERT_NE(ppdOption, nullptr);
+      std::vector<std::string> choices, keywords;
+      for (int i = 0; i < ppdOption->num_choices; ++i) choices.emplace_back(ppdOption->choices[i].choice);
+      const ui::PopUpButton& popUp = find<ui::PopUpButton>(&root, name);
+      for (int i = 0; i < popUp.numberOfItems(); ++i)
+        keywords.push_back(popUp.menu().itemAtIndex(i).representedObject.value_or("<none>"));
+      EXPECT_EQ(keywords, choices);
+    }
+  };
+  open(PpdText::base());  // office mode by default
+  expectChoices(*panel().panelView(), {{"customCalibrationPopupButton", "QXTone"},
+                                       {"MulTonerSavingPopupButton", "QXOutputMode"}});
+  inWindow("officeColorDetailButton", [&](ui::Window& window) {
+    expectChoices(window, {{"rgbColorSettingPopupButton", "QXColorRenderStyle"},
+                           {"rgbUserColorPopupButton", "QXUserColor"},
+                           {"colorSimurationPopupButton", "QXTargetColor"}});
+  }, "officeColorDetailCancelButton");
+  inWindow("colorAdvancedButton", [&](ui::Window& window) {
+    expectChoices(window, {{"colorSeparationPopupButton", "QXSeparationorder"}});
+  }, "advancedSettingCancelButton");
+  ASSERT_TRUE(user(ui::Event::clickCell("colorModeMatrix", 2)));  // graphic pro
+  inWindow("graphicProDetailButton", [&](ui::Window& window) {
+    expectChoices(window, {{"rgbProfilePopupButton", "QXRGBProfile"},
+                           {"cmykInputProfilePopupButton", "QXCMYKInputProfile"},
+                           {"cmykLinkProfilePopupButton", "QXCMYKLinkProfile"},
+                           {"simurationTargetProfilePopupButton", "QXSimProfile"},
+                           {"printerOutputProfilePopupButton", "QXOutProfile"},
+                           {"renderingIntentPopupButton", "QXColorRenderDict"},
+                           {"graphicProBlackFinishPopupButton", "QXBlackSubGra"}});
+  }, "graphicProDetailCancelButton");
+
+  // Custom calibration that the PPD does not support gets no items.
+  open(PpdText::base().replaceLine("*QXHTPDE: \"True\"", "*QXHTPDE: \"False\""));
+  EXPECT_EQ(control<ui::PopUpButton>("customCalibrationPopupButton").numberOfItems(), 0);
+}
+
 TEST_F(Presentation, AStoredChoiceNoItemCarriesLeavesThePopUpWithoutSelection) {
   open(PpdText::base());
   panel().PPDOptionKeyValueDidChange("QXOutputMode", "Medium");
