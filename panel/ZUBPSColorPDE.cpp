@@ -234,7 +234,7 @@ ui::View* ZUBPSColorPDE::panelView() {
         .action("requestCMYKProfileButton", bind(&ZUBPSColorPDE::requestCMYKProfileButton))
         .action("requestPrinterOutputProfilePopupButton",
                 bind(&ZUBPSColorPDE::requestPrinterOutputProfilePopupButton));
-    ui::loadLayoutNamed(*pdeBundle, kLayoutName, owner);
+    ui::loadLocalizedLayoutNamed(*pdeBundle, kLayoutName, owner);
   }
   return pdeView.get();
 }

@@ -47,6 +47,16 @@ class PrintSettings {
   // Opens the PPD and marks its defaults. On failure returns null and says
   // why in *error: the file, libcups's message and the line it stopped at.
   static std::unique_ptr<PrintSettings> open(const std::filesystem::path& file, std::string* error);
+  // The same, with the option and choice texts in the language ("ja",
+  // "en_US", "ja-JP") where the PPD translates them (its *ll.Translation
+  // strings, through ppdLocalize), else as the PPD has them. libcups takes
+  // its language from the environment (LC_ALL first) and keeps only that
+  // language's translations when it reads a PPD, so LC_ALL names the
+  // language while the PPD is read and is put back afterwards. Call it while
+  // no other thread uses the environment.
+  static std::unique_ptr<PrintSettings> openLocalized(const std::filesystem::path& file,
+                                                      const std::string& language,
+                                                      std::string* error);
   ~PrintSettings();
   PrintSettings(const PrintSettings&) = delete;
   PrintSettings& operator=(const PrintSettings&) = delete;
