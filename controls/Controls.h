@@ -6,6 +6,7 @@
 #include "ContractViolation.h"
 #include "Event.h"
 #include "Layout.h"
+#include "LayoutLocalization.h"
 #include "Matrix.h"
 #include "PopUpButton.h"
 #include "Slider.h"

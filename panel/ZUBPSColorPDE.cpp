@@ -278,7 +278,7 @@ ui::View* ZUBPSColorPDE::panelView() {
         .ACTION(requestColorMatchingTaskButton)
         .ACTION(requestCMYKProfileButton)
         .ACTION(requestPrinterOutputProfilePopupButton);
-    ui::requireComplete(ui::loadLayoutNamed(*pdeBundle, kLayoutName, owner), kLayoutName);
+    ui::requireComplete(ui::loadLocalizedLayoutNamed(*pdeBundle, kLayoutName, owner), kLayoutName);
   }
   return pdeView.get();
 }

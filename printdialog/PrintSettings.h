@@ -49,6 +49,16 @@ class PrintSettings {
   // (or that the path is a folder). A choice text that is not valid UTF-8
   // is replaced with the choice's keyword, and warnings() says so.
   static std::unique_ptr<PrintSettings> open(const std::filesystem::path& file, std::string* error);
+  // The same, with the option and choice texts in the language ("ja",
+  // "en_US", "ja-JP") where the PPD translates them (its *ll.Translation
+  // strings, through ppdLocalize), else as the PPD has them. libcups takes
+  // its language from the environment (LC_ALL first) and keeps only that
+  // language's translations when it reads a PPD, so LC_ALL names the
+  // language while the PPD is read and is put back afterwards. Call it while
+  // no other thread uses the environment.
+  static std::unique_ptr<PrintSettings> openLocalized(const std::filesystem::path& file,
+                                                      const std::string& language,
+                                                      std::string* error);
   ~PrintSettings();
   PrintSettings(const PrintSettings&) = delete;
   PrintSettings& operator=(const PrintSettings&) = delete;

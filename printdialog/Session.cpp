@@ -19,7 +19,13 @@ std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& conso
     return nullptr;
   };
   std::string why;
-  session->settings_ = PrintSettings::open(setup.ppd, &why);
+  // The PPD's texts in the panel's language: the one asked for, else the
+  // environment's, as the bundle picks it.
+  std::optional<std::string> language = setup.language;
+  if (!language && !resources::languagesFromEnvironment().empty())
+    language = resources::languagesFromEnvironment().front();
+  session->settings_ = language ? PrintSettings::openLocalized(setup.ppd, *language, &why)
+                                : PrintSettings::open(setup.ppd, &why);
   if (!session->settings_) return fail(why);
   PrintSettings& settings = *session->settings_;
   for (const std::string& warning : settings.warnings()) console.warn(warning);

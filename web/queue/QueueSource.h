@@ -35,8 +35,11 @@ class TemporaryFile {
 
 struct QueueSnapshot {
   std::string queue;
-  // A copy of the queue's PPD as the scheduler has it now (its defaults and
-  // every line the filter stored), removed when the snapshot goes away.
+  // The queue's PPD (its defaults and every line the filter stored) as
+  // cupsGetPPD2 hands it over: a temporary copy, or, for a client on the
+  // scheduler's machine that may read the scheduler's own file, a temporary
+  // link to that file. Read it at once; the copy or link (never the
+  // scheduler's file) is removed when the snapshot goes away.
   TemporaryFile ppd;
   // The options saved for the queue that name an option of its PPD, as
   // cupsGetDests2 gives them: the user's lpoptions (and root's
