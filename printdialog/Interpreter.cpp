@@ -324,10 +324,18 @@ std::optional<ui::Event> Interpreter::pressButtonTitled(std::string_view title,
                                                         std::string_view verbWord) {
   std::vector<ui::View*> named;
   collectNamed(*session_.surface(), named);
+  // In another language the titles are translated, but the names keep the
+  // button's role: "officeColorDetailOkButton".
+  const std::string roleSuffix = std::string(title) + "Button";
+  const auto hasRole = [&](const ui::View& view) {
+    const std::string& name = view.name();
+    return sameIgnoringCase(static_cast<const ui::Button&>(view).title(), title) ||
+           (name.size() > roleSuffix.size() &&
+            sameIgnoringCase(std::string_view(name).substr(name.size() - roleSuffix.size()),
+                             roleSuffix));
+  };
   for (ui::View* view : named)
-    if (view->kind() == ui::Kind::button &&
-        sameIgnoringCase(static_cast<ui::Button*>(view)->title(), title))
-      return ui::Event::click(view->name());
+    if (view->kind() == ui::Kind::button && hasRole(*view)) return ui::Event::click(view->name());
   if (ui::Application::shared().modalWindow())
     fail("no " + std::string(title) + " button in " + session_.surfaceName());
   else
