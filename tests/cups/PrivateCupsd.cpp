@@ -114,7 +114,8 @@ CommandResult run(std::vector<std::string> argv) {
   return run(command);
 }
 
-std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinary, std::string& why) {
+std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinary, std::string& why,
+                                                  const std::string& dataDir) {
   std::unique_ptr<PrivateCupsd> server(new PrivateCupsd());
   std::string pattern = (fs::temp_directory_path() / "qx-cupsd-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -147,6 +148,7 @@ std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinar
                     "/spool/tmp\n" + "CacheDir " + t + "/cache\n" + "StateDir " + t + "/state\n" +
                     "AccessLog " + t + "/log/access_log\n" + "ErrorLog " + t + "/log/error_log\n" +
                     "PageLog " + t + "/log/page_log\n" + "Printcap " + t + "/state/printcap\n" +
+                    (dataDir.empty() ? "" : "DataDir " + dataDir + "\n") +
                     "FileDevice Yes\nUser lp\nGroup lp\nSystemGroup root\n") &&
       writeFile(t + "/etc/cupsd.conf",
                 "LogLevel debug\n"

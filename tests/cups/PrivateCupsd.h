@@ -44,7 +44,10 @@ struct Job {
 class PrivateCupsd {
  public:
   // Absent, with the reason in why, when the scheduler cannot be set up or started.
-  static std::unique_ptr<PrivateCupsd> start(const std::string& filterBinary, std::string& why);
+  // dataDir replaces CUPS's data folder (DataDir), whose model/ folder the driver
+  // list (lpinfo -m) offers.
+  static std::unique_ptr<PrivateCupsd> start(const std::string& filterBinary, std::string& why,
+                                             const std::string& dataDir = "");
   ~PrivateCupsd();
   PrivateCupsd(const PrivateCupsd&) = delete;
   PrivateCupsd& operator=(const PrivateCupsd&) = delete;
