@@ -1,6 +1,7 @@
 #!/bin/sh
-# Checks the package's control fields and that it holds exactly the files of the
-# expected list, with their modes and owners; every folder root's and 0755.
+# Checks the package's control fields, that it has no maintainer scripts, and
+# that it holds exactly the files of the expected list, with their modes and
+# owners; every folder root's and 0755.
 # Usage: check-contents.sh DEB VERSION EXPECTED_FILES
 set -eu
 deb=$1 version=$2 expected=$3
@@ -18,6 +19,10 @@ done
 # The private libraries come with the package; no other package has them.
 case $depends in *qx* | *quorin*) problem "Depends names a private library: $depends" ;; esac
 [ -n "$(field Description | sed -n 2p)" ] || problem "no long description"
+
+# No maintainer scripts: installing and removing never touch queues or users' files.
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v -x -e ./ -e ./control -e ./md5sums || true)
+[ -z "$scripts" ] || problem "control archive holds more than control and md5sums: $scripts"
 
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 work=$(mktemp -d)
