@@ -125,7 +125,8 @@ CommandResult run(std::vector<std::string> argv) {
   return run(command);
 }
 
-std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinary, std::string& why) {
+std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinary, std::string& why,
+                                                  const std::string& dataDir) {
   std::unique_ptr<PrivateCupsd> server(new PrivateCupsd());
   std::string pattern = (fs::temp_directory_path() / "qx-cupsd-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -134,6 +135,7 @@ std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinar
   }
   server->root_ = pattern;
   server->socket_ = pattern + "/cups.sock";
+  server->dataDir_ = dataDir;
   const std::string& t = server->root_;
 
   // The scheduler's user lp must be able to reach everything below the root.
@@ -167,6 +169,7 @@ bool PrivateCupsd::writeConfiguration(const std::string& policyLimits) const {
                        "/spool/tmp\n" + "CacheDir " + t + "/cache\n" + "StateDir " + t + "/state\n" +
                        "AccessLog " + t + "/log/access_log\n" + "ErrorLog " + t + "/log/error_log\n" +
                        "PageLog " + t + "/log/page_log\n" + "Printcap " + t + "/state/printcap\n" +
+                       (dataDir_.empty() ? "" : "DataDir " + dataDir_ + "\n") +
                        "FileDevice Yes\nUser lp\nGroup lp\nSystemGroup root\n") &&
          writeFile(t + "/etc/cupsd.conf",
                    // The tests find each job's lines in the one log, which must not be rotated.

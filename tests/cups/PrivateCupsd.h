@@ -48,7 +48,10 @@ struct Job {
 class PrivateCupsd {
  public:
   // Absent, with the reason in why, when the scheduler cannot be set up or started.
-  static std::unique_ptr<PrivateCupsd> start(const std::string& filterBinary, std::string& why);
+  // dataDir replaces CUPS's data folder (DataDir), whose model/ folder the driver
+  // list (lpinfo -m) offers.
+  static std::unique_ptr<PrivateCupsd> start(const std::string& filterBinary, std::string& why,
+                                             const std::string& dataDir = "");
   ~PrivateCupsd();
   PrivateCupsd(const PrivateCupsd&) = delete;
   PrivateCupsd& operator=(const PrivateCupsd&) = delete;
@@ -86,5 +89,6 @@ class PrivateCupsd {
 
   std::string root_;
   std::string socket_;
+  std::string dataDir_;
   pid_t pid_ = -1;
 };
