@@ -4,11 +4,13 @@
 #include "SafeText.h"
 #include "SavedJobFile.h"
 #include "SetupBlock.h"
+#include "StatusLines.h"
 #include "Utility.h"
 
 #include <cups/ppd.h>
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -82,7 +84,7 @@ struct UserAuthBlock {
 
 // The user-authentication data of the job: from its options (then stored for later jobs),
 // or, on printers that always require it, from what an earlier job of the user stored.
-UserAuthBlock decideUserAuth(const ParsedOptions& options, ppd_file_t* ppd, const char* qxType,
+UserAuthBlock decideUserAuth(std::ostream& status, const ParsedOptions& options, ppd_file_t* ppd, const char* qxType,
                              const std::string& loginUser, const char* obfuscatedId) {
   const std::string storedKey = "UAData" + loginUser;
   UserAuthBlock block;
@@ -91,7 +93,7 @@ UserAuthBlock decideUserAuth(const ParsedOptions& options, ppd_file_t* ppd, cons
   const char* password = options.value("QXUAPassword");
   if (useUserAuth != nullptr && userName != nullptr && password != nullptr) {
     block.info = {useUserAuth, userName, password, obfuscatedId};
-    writeUAInfoToDynamicPPD(storedKey.c_str(), block.info, loginUser);
+    writeUAInfoToDynamicPPD(status, storedKey.c_str(), block.info, loginUser);
     block.written = true;
   } else if (equals(qxType, "USERAUTH")) {
     const auto stored = isStorablePPDKey(storedKey)
@@ -149,14 +151,14 @@ struct OutputTargets {
 
 // "Save" keeps the stream only in the file, "Off" or no value only sends it, any other value
 // does both; a suppressed adjustment print sends nothing but the last UEL.
-OutputTargets settleOutput(const JobSettings& settings) {
+OutputTargets settleOutput(std::ostream& status, const JobSettings& settings) {
   OutputTargets targets;
   if (equals(settings.adjustments.noPrintAdjust(), "true")) {
     targets.toStdout = false;
   } else if (settings.fileOutput != nullptr && !equals(settings.fileOutput, "Off")) {
     targets.toStdout = !equals(settings.fileOutput, "Save");
     targets.fileIsOnlyDestination = !targets.toStdout;
-    targets.saved = openSavedJobFile();
+    targets.saved = openSavedJobFile(status);
   }
   return targets;
 }
@@ -290,9 +292,9 @@ void obfuscateStrType2(const char* source, char* destination, std::size_t destin
   }
 }
 
-int runJobFilter(int argc, char* argv[], const char* ppdPath) {
+int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& status) {
   if (argc < 6) {
-    std::fputs("Usage: jobfilter job-id user title copies options [file]\n", stderr);
+    status << "Usage: jobfilter job-id user title copies options [file]\n" << std::flush;
     return 1;
   }
 
@@ -300,7 +302,7 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath) {
   if (argc != 6) {
     input = std::fopen(argv[6], "rb");
     if (input == nullptr) {
-      std::perror("ERROR: unable to open print file - ");
+      reportError(status, std::string("unable to open print file - : ") + std::strerror(errno));
       return kUnableToOpenInput;
     }
   }
@@ -312,9 +314,10 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath) {
 
   const std::string loginUser = argv[2];
 
-  if (ppdPath == nullptr) std::fputs("ERROR: PPD environment variable not set!\n", stderr);
+  if (ppdPath == nullptr) reportError(status, "PPD environment variable not set!");
   PPDFile ppd(ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr, &ppdClose);
-  if (!ppd) std::fprintf(stderr, "ERROR: Unable to load PPD file \"%s\"!\n", ppdPath != nullptr ? ppdPath : "(none)");
+  if (!ppd)
+    reportError(status, std::string("Unable to load PPD file \"") + (ppdPath != nullptr ? ppdPath : "(none)") + "\"!");
 
   const char* qxUser = ppdAttributeValue(ppd.get(), "QXUSER");
   if (qxUser == nullptr) qxUser = "ERROR";
@@ -327,16 +330,16 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath) {
   const JobSettings settings = readJobSettings(options);
   const std::string_view rawOptions = argv[5];
   const std::string copiesText = copiesTextFromOptions(rawOptions);
-  writeAdjustmentPPDRequests(settings.adjustments, loginUser);
+  writeAdjustmentPPDRequests(status, settings.adjustments, loginUser);
   LayoutValues layout{.orientationCode = orientationCodeFromOptions(rawOptions),
                       .nupText = nupTextFromOptions(rawOptions)};
 
-  OutputTargets targets = settleOutput(settings);
+  OutputTargets targets = settleOutput(status, settings);
   const bool toStdout = targets.toStdout;
   std::FILE* file = targets.file();
   bool savedFileFailed = targets.fileIsOnlyDestination && !targets.saved;
 
-  const UserAuthBlock userAuth = decideUserAuth(options, ppd.get(), qxType, loginUser, identity.obfuscatedId);
+  const UserAuthBlock userAuth = decideUserAuth(status, options, ppd.get(), qxType, loginUser, identity.obfuscatedId);
   if (userAuth.written) {
     print(kUEL, toStdout, file);
     print("@PJL JOB\n", toStdout, file);
@@ -359,10 +362,10 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath) {
   if (toStdout || file != nullptr) copyJobData(input, toStdout, file);
   printTrailer(toStdout, file, userAuth.written ? 2 : 1);
 
-  if (targets.saved && !closeSavedJobFile(*targets.saved) && targets.fileIsOnlyDestination) savedFileFailed = true;
+  if (targets.saved && !closeSavedJobFile(*targets.saved, status) && targets.fileIsOnlyDestination) savedFileFailed = true;
   if (input != stdin) std::fclose(input);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("ERROR: Unable to write the job to the printer\n", stderr);
+    reportError(status, "Unable to write the job to the printer");
     return 1;
   }
   return savedFileFailed ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "SavedJobFile.h"
 
+#include "StatusLines.h"
 #include "Utility.h"
 
 #include <fcntl.h>
@@ -20,48 +21,47 @@ std::string candidatePath(const std::string& folder, const std::string& name, in
   return folder + "/" + name + " - " + std::to_string(number) + ".ps";
 }
 
-std::optional<SavedJobFile> fail(const std::string& what, const std::string& path, int error) {
-  std::fprintf(stderr, "ERROR: Unable to save the job to \"%s\": %s: %s\n", path.c_str(), what.c_str(),
-               std::strerror(error));
+std::optional<SavedJobFile> fail(std::ostream& status, const std::string& what, const std::string& path, int error) {
+  reportError(status, "Unable to save the job to \"" + path + "\": " + what + ": " + std::strerror(error));
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<SavedJobFile> openSavedJobFile() {
+std::optional<SavedJobFile> openSavedJobFile(std::ostream& status) {
   const auto caches = getCachesDirectoryPath();
   const std::string name = getFileName();
   const bool folderReady = createDirectoryToCaches(getManufacturer());
   const std::string folder = caches.value_or("") + "/" + getManufacturer();
-  if (!caches || !folderReady) return fail("cannot create the folder", folder, errno);
+  if (!caches || !folderReady) return fail(status, "cannot create the folder", folder, errno);
 
   for (int number = 0; number < kMaxNumberedNames; ++number) {
     const std::string path = candidatePath(folder, name, number);
-    if (path.size() > kMaxPathLength) return fail("path too long", path, ENAMETOOLONG);
+    if (path.size() > kMaxPathLength) return fail(status, "path too long", path, ENAMETOOLONG);
     // O_EXCL: two jobs saved in the same second must never share or overwrite a file.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return fail("cannot create the file", path, errno);
+    if (fd < 0) return fail(status, "cannot create the file", path, errno);
     std::FILE* stream = fdopen(fd, "w");
     if (stream == nullptr) {
       const int error = errno;
       close(fd);
-      return fail("cannot open the file", path, error);
+      return fail(status, "cannot open the file", path, error);
     }
     return SavedJobFile{stream, path};
   }
-  return fail("no free file name", candidatePath(folder, name, kMaxNumberedNames), EEXIST);
+  return fail(status, "no free file name", candidatePath(folder, name, kMaxNumberedNames), EEXIST);
 }
 
-bool closeSavedJobFile(SavedJobFile& saved) {
+bool closeSavedJobFile(SavedJobFile& saved, std::ostream& status) {
   const bool writeFailed = std::ferror(saved.stream) != 0;
   const int closeResult = std::fclose(saved.stream);
   const int error = errno;
   saved.stream = nullptr;
   chmod(saved.path.c_str(), 0644);
   if (writeFailed || closeResult != 0) {
-    std::fprintf(stderr, "ERROR: Unable to save the job to \"%s\": %s\n", saved.path.c_str(),
-                 writeFailed ? "write failed" : std::strerror(error));
+    reportError(status, "Unable to save the job to \"" + saved.path + "\": " +
+                            (writeFailed ? "write failed" : std::strerror(error)));
     return false;
   }
   return true;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 
 struct SavedJobFile {
@@ -12,8 +13,8 @@ struct SavedJobFile {
 
 // Creates "<caches>/Quorin/<timestamp>.ps", or "<timestamp> - N.ps" when that name is
 // taken, never reusing an existing file. On failure writes an "ERROR:" line and returns none.
-std::optional<SavedJobFile> openSavedJobFile();
+std::optional<SavedJobFile> openSavedJobFile(std::ostream& status);
 
 // Closes the file and makes it readable by all; false (after an "ERROR:" line) when any
 // write or the close failed.
-bool closeSavedJobFile(SavedJobFile& saved);
+bool closeSavedJobFile(SavedJobFile& saved, std::ostream& status);

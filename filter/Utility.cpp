@@ -2,6 +2,7 @@
 
 #include "QXUAfilterPSA.h"
 #include "SafeText.h"
+#include "StatusLines.h"
 #include "UADataSeal.h"
 
 #include <sys/stat.h>
@@ -201,30 +202,26 @@ std::optional<std::string> resize(const char* text, int maxBytes, bool utf8) {
 
 const char* getManufacturer() { return "Quorin"; }
 
-void writePPDRequest(std::string_view key, std::string_view value) {
+void writePPDRequest(std::ostream& status, std::string_view key, std::string_view value) {
   if (const auto line = formatPPDRequest(key, value)) {
-    std::fputs(line->c_str(), stderr);
+    status << *line << std::flush;
   } else {
-    // The key holds the user name: shown with anything but plain ASCII masked, so that it
-    // cannot start a status line of its own.
-    std::string shownKey(key.substr(0, 64));
-    for (char& c : shownKey)
-      if (c <= 0x20 || c >= 0x7F) c = '?';
-    std::fprintf(stderr, "DEBUG: Not storing %s in the PPD: the key or value could change or break the PPD\n",
-                 shownKey.c_str());
+    // The key holds the user name.
+    reportDebug(status, "Not storing " + shownText(key) + " in the PPD: the key or value could change or break the PPD");
   }
 }
 
-void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info, std::string_view loginUser) {
+void writeUAInfoToDynamicPPD(std::ostream& status, const char* attributeName, const UAInfo& info,
+                             std::string_view loginUser) {
   const std::string value = std::string(info.userName) + "," + info.password + "," + info.obfuscatedId + "," +
                             info.useUserAuth;
   const auto caches = getCachesDirectoryPath();
   const auto sealed = caches ? sealUAData(value, loginUser, *caches) : std::nullopt;
   if (!sealed) {
-    std::fputs("DEBUG: No key to protect the user-authentication data; it is not stored\n", stderr);
+    reportDebug(status, "No key to protect the user-authentication data; it is not stored");
     return;
   }
-  writePPDRequest(attributeName, *sealed);
+  writePPDRequest(status, attributeName, *sealed);
 }
 
 std::optional<std::string> readStoredUAData(const char* stored, std::string_view loginUser) {

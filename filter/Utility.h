@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -50,13 +51,14 @@ std::optional<std::string> resize(const char* text, int maxBytes, bool utf8);
 
 const char* getManufacturer();
 
-// Asks the scheduler, on standard error, to store key=value in the printer's PPD; a request
-// that could add keywords or break the PPD is not sent (a "DEBUG:" line says why).
-void writePPDRequest(std::string_view key, std::string_view value);
+// Asks the scheduler, on the status stream, to store key=value in the printer's PPD; a
+// request that could add keywords or break the PPD is not sent (a "DEBUG:" line says why).
+void writePPDRequest(std::ostream& status, std::string_view key, std::string_view value);
 
 // Stores the user-authentication data of this job for later jobs of loginUser, sealed
 // so that the PPD, which every local user can read, never shows the password.
-void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info, std::string_view loginUser);
+void writeUAInfoToDynamicPPD(std::ostream& status, const char* attributeName, const UAInfo& info,
+                             std::string_view loginUser);
 
 // The clear stored value: unsealed, or as stored in the clear by earlier versions.
 // Absent when it is sealed but does not open (other key, other user, altered).

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -75,13 +76,15 @@ TEST(SavedJobFile, NumbersNamesThatAreTakenAndNeverOverwrites) {
   const std::string name = getFileName();
   caches.write("Quorin/" + name + ".ps", "first");
   caches.write("Quorin/" + name + " - 1.ps", "second");
-  auto saved = openSavedJobFile();
+  std::ostringstream status;
+  auto saved = openSavedJobFile(status);
   ASSERT_TRUE(saved);
   if (saved->path.find(name) != std::string::npos) {
     EXPECT_EQ(saved->path, (caches.path() / "Quorin" / (name + " - 2.ps")).string());
   }
   std::fputs("job", saved->stream);
-  EXPECT_TRUE(closeSavedJobFile(*saved));
+  EXPECT_TRUE(closeSavedJobFile(*saved, status));
+  EXPECT_EQ(status.str(), "");
   EXPECT_EQ(permissionsOf(saved->path), 0644u);
   std::ifstream first(caches.path() / "Quorin" / (name + ".ps"));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "first");
@@ -91,9 +94,9 @@ TEST(SavedJobFile, FailureIsReportedAsAnError) {
   TempDir caches;
   caches.write("Quorin", "a file where the folder should be");
   ScopedEnv env("CUPS_CACHEDIR", caches.path().string());
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(openSavedJobFile());
-  const std::string message = testing::internal::GetCapturedStderr();
+  std::ostringstream status;
+  EXPECT_FALSE(openSavedJobFile(status));
+  const std::string message = status.str();
   EXPECT_EQ(message.rfind("ERROR: Unable to save the job to", 0), 0u);
   EXPECT_NE(message.find(std::strerror(ENOTDIR)), std::string::npos) << message;
 }
