@@ -93,10 +93,11 @@ AdjustmentValues lookUpAdjustmentValues(cups_option_t* options, int count) {
 
 void writeAdjustmentPPDRequests(std::ostream& status, const AdjustmentValues& values, const std::string& loginUser) {
   if (values.allPresent()) {
+    // One separator between every two values, so that an empty value keeps its field.
     std::string list;
-    for (std::size_t index : kOutputOrder) {
-      if (!list.empty()) list += ',';
-      list += values.chain[index];
+    for (std::size_t position = 0; position < kOutputOrder.size(); ++position) {
+      if (position > 0) list += ',';
+      list += values.chain[kOutputOrder[position]];
     }
     writePPDRequest(status, "PosAdj" + loginUser, list);
   }
