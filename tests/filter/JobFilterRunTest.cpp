@@ -66,15 +66,19 @@ class JobFilterRun : public testing::Test {
   TempDir serverRoot;
   TempDir caches;
 
-  FilterRun run(std::vector<std::string> args, std::optional<std::string> ppd = fixture("plain.ppd"),
-                const std::string& input = kData) {
+  FilterInvocation invocation(std::vector<std::string> args, std::optional<std::string> ppd = fixture("plain.ppd"),
+                              const std::string& input = kData) const {
     FilterInvocation call;
     call.args = std::move(args);
     call.ppd = std::move(ppd);
     call.serverRoot = serverRoot.path().string();
     call.cacheDir = caches.path().string();
     call.input = input;
-    return runFilterProcess(call, work.path());
+    return call;
+  }
+  FilterRun run(std::vector<std::string> args, std::optional<std::string> ppd = fixture("plain.ppd"),
+                const std::string& input = kData) {
+    return runFilterProcess(invocation(std::move(args), std::move(ppd), input), work.path());
   }
   FilterRun runJob(const std::string& options, const std::string& user = "alice",
                    std::optional<std::string> ppd = fixture("plain.ppd"), const std::string& title = "Report") {
@@ -237,16 +241,27 @@ TEST_F(JobFilterRun, AFailedSaveIsAnErrorAndFailsTheJobWhenItWasTheOnlyDestinati
 }
 
 TEST_F(JobFilterRun, AWriteErrorOnStandardOutputFailsTheJob) {
-  FilterInvocation call;
-  call.args = {"office", "7", "alice", "Report", "1", ""};
-  call.ppd = fixture("plain.ppd");
-  call.serverRoot = serverRoot.path().string();
-  call.cacheDir = caches.path().string();
-  call.input = kData;
+  FilterInvocation call = invocation({"office", "7", "alice", "Report", "1", ""});
   call.stdoutPath = "/dev/full";
   const auto result = runFilterProcess(call, work.path());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "ERROR: Unable to write the job to the printer\n");
+}
+
+// With standard error closed at start, the saved job must not take its number and
+// receive the scheduler's lines (the stored credentials are requested after it is open).
+TEST_F(JobFilterRun, AClosedStandardErrorIsNotReusedForTheSavedJob) {
+  FilterInvocation call = invocation(
+      {"office", "7", "alice", "Report", "1", "QXFileOutput=Save QXUseUserAuth=1 QXUAUserName=a QXUAPassword=p"});
+  call.closedStreams = {STDERR_FILENO};
+  const auto result = runFilterProcess(call, work.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kUel);
+  const auto files = savedFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string saved = readWholeFile(files[0]);
+  EXPECT_TRUE(saved.starts_with(kUel + "@PJL JOB\n")) << saved.substr(0, 80);
+  EXPECT_EQ(saved.find("PPD:"), std::string::npos);
 }
 
 TEST_F(JobFilterRun, JobHeaderOptions) {
