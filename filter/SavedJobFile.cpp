@@ -54,15 +54,26 @@ std::optional<SavedJobFile> openSavedJobFile(std::ostream& status) {
 }
 
 bool closeSavedJobFile(SavedJobFile& saved, std::ostream& status) {
-  const bool writeFailed = std::ferror(saved.stream) != 0;
+  if (std::ferror(saved.stream) != 0) {
+    discardSavedJobFile(saved, status, "write failed");
+    return false;
+  }
   const int closeResult = std::fclose(saved.stream);
   const int error = errno;
   saved.stream = nullptr;
-  chmod(saved.path.c_str(), 0644);
-  if (writeFailed || closeResult != 0) {
-    reportError(status, "Unable to save the job to \"" + saved.path + "\": " +
-                            (writeFailed ? "write failed" : std::strerror(error)));
+  if (closeResult != 0) {
+    discardSavedJobFile(saved, status, std::strerror(error));
     return false;
   }
+  chmod(saved.path.c_str(), 0644);
   return true;
+}
+
+void discardSavedJobFile(SavedJobFile& saved, std::ostream& status, const std::string& cause) {
+  if (saved.stream != nullptr) std::fclose(saved.stream);
+  saved.stream = nullptr;
+  const bool removed = unlink(saved.path.c_str()) == 0;
+  const std::string outcome = removed ? "the partial file was removed"
+                                      : std::string("the partial file could not be removed: ") + std::strerror(errno);
+  reportError(status, "Unable to save the job to \"" + saved.path + "\": " + cause + "; " + outcome);
 }

@@ -240,6 +240,20 @@ TEST_F(JobFilterRun, AFailedSaveIsAnErrorAndFailsTheJobWhenItWasTheOnlyDestinati
   EXPECT_NE(both.err.find("ERROR: Unable to save the job"), std::string::npos);
 }
 
+// A disk that fills up during the save: the file size limit makes writes fail the same way.
+TEST_F(JobFilterRun, AFailedSaveRemovesItsPartialFile) {
+  FilterInvocation call = invocation({"office", "7", "alice", "Report", "1", "QXFileOutput=Save"}, fixture("plain.ppd"),
+                                     std::string(4 << 20, 'x'));
+  call.fileSizeLimit = 256 << 10;
+  const auto result = runFilterProcess(call, work.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kUel);
+  EXPECT_TRUE(std::regex_match(result.err, std::regex("ERROR: Unable to save the job to \"[^\"]+\\.ps\": "
+                                                      "[^\n]+; the partial file was removed\n")))
+      << result.err;
+  EXPECT_TRUE(savedFiles().empty());
+}
+
 TEST_F(JobFilterRun, AWriteErrorOnStandardOutputFailsTheJob) {
   FilterInvocation call = invocation({"office", "7", "alice", "Report", "1", ""});
   call.stdoutPath = "/dev/full";
