@@ -25,9 +25,14 @@ class JobTargets {
   // The closing UEL goes to the printer in every output mode.
   bool printerWorks() const { return !printerFailed_; }
 
-  // Copies the job data from input, read until its end, to the targets. A read error
-  // ends the copy: it is reported, naming inputName, and fails the job.
-  void copyJobData(int input, const std::string& inputName);
+  // Reads the first block of the job data from input, before anything is written, so that
+  // an input that cannot be read at all fails the job with no stream sent. False after a
+  // read error, which is reported naming inputName and fails the job.
+  bool startReading(int input, const std::string& inputName);
+
+  // Copies the job data, from the block read first to the end of the input, to the
+  // targets. False when reading failed: the job is incomplete and must not be ended.
+  bool copyJobData();
 
   // Ends the job: flushes the printer side, closes the saved file (removing it when the
   // job did not reach it whole). Returns the exit status: 1 when the input could not be
@@ -36,6 +41,7 @@ class JobTargets {
 
  private:
   bool flushHeader();
+  bool readBlock();
   bool writeToTargets(const char* data, std::size_t size);
   void printerFailed(int error);
   void discardSavedFile(const std::string& cause);
@@ -47,4 +53,7 @@ class JobTargets {
   bool savedFailed_;
   bool fileIsOnlyDestination_;
   bool readFailed_ = false;
+  int input_ = -1;
+  std::string inputName_;
+  std::size_t blockSize_ = 0;  // bytes read and not yet written
 };

@@ -1,14 +1,18 @@
 #include "QXUAfilterPSA.h"
 
 #include "RawOptions.h"
+#include "JobTargets.h"
 #include "SafeText.h"
 #include "SavedJobFile.h"
 #include "SetupBlock.h"
 #include "StatusLines.h"
+#include "UniqueFd.h"
 #include "Utility.h"
 
 #include <cups/ppd.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,9 +24,6 @@
 namespace {
 
 constexpr std::size_t kIdentityBufferSize = 256;
-constexpr std::size_t kCopyBlockSize = 4096;
-// Larger stdio buffers let the 4096-byte copy run at pipe speed.
-constexpr std::size_t kStreamBufferSize = 1 << 17;
 constexpr int kUnableToOpenInput = -1;
 
 using PPDFile = std::unique_ptr<ppd_file_t, decltype(&ppdClose)>;
@@ -111,15 +112,6 @@ UserAuthBlock decideUserAuth(std::ostream& status, const ParsedOptions& options,
   return block;
 }
 
-void copyJobData(std::FILE* input, bool toStdout, std::FILE* file) {
-  char block[kCopyBlockSize];
-  for (;;) {
-    const std::size_t got = std::fread(block, 1, sizeof block, input);
-    if (got == 0) break;
-    printBytes(std::string_view(block, got), toStdout, file);
-  }
-}
-
 // The job options the stream depends on; all absent in a job without options.
 struct JobSettings {
   const char* rotateSort = nullptr;
@@ -141,18 +133,17 @@ JobSettings readJobSettings(const ParsedOptions& options) {
   return settings;
 }
 
-struct OutputTargets {
+struct OutputMode {
   bool toStdout = true;
   std::optional<SavedJobFile> saved;
   // With "Save" the file is the job's only destination: losing it must fail the job.
   bool fileIsOnlyDestination = false;
-  std::FILE* file() const { return saved ? saved->stream : nullptr; }
 };
 
 // "Save" keeps the stream only in the file, "Off" or no value only sends it, any other value
 // does both; a suppressed adjustment print sends nothing but the last UEL.
-OutputTargets settleOutput(std::ostream& status, const JobSettings& settings) {
-  OutputTargets targets;
+OutputMode settleOutput(std::ostream& status, const JobSettings& settings) {
+  OutputMode targets;
   if (equals(settings.adjustments.noPrintAdjust(), "true")) {
     targets.toStdout = false;
   } else if (settings.fileOutput != nullptr && !equals(settings.fileOutput, "Off")) {
@@ -204,12 +195,13 @@ void printJobAccounting(bool toStdout, std::FILE* file, const char* qxUser, cons
   printJAInfo(toStdout, file, jobAccounting);
 }
 
-// The last UEL goes to the printer in every output mode.
-void printTrailer(bool toStdout, std::FILE* file, int eojCount) {
+void printTrailer(const JobTargets& targets, int eojCount) {
+  const bool toStdout = targets.toStdout();
+  std::FILE* file = targets.file();
   print("\x04", toStdout, file);
   print(kUEL, toStdout, file);
   for (int i = 0; i < eojCount; ++i) print("@PJL EOJ\n", toStdout, file);
-  print(kUEL, true, file);
+  print(kUEL, targets.printerWorks(), file);
 }
 
 }  // namespace
@@ -298,19 +290,19 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& stat
     return 1;
   }
 
-  std::FILE* input = stdin;
+  // Standard input stays open: the process owns it.
+  UniqueFd inputFile;
+  int input = STDIN_FILENO;
+  std::string inputName = "standard input";
   if (argc != 6) {
-    input = std::fopen(argv[6], "rb");
-    if (input == nullptr) {
+    inputFile = UniqueFd(open(argv[6], O_RDONLY | O_CLOEXEC));
+    input = inputFile.get();
+    if (!inputFile.valid()) {
       reportError(status, std::string("unable to open print file - : ") + std::strerror(errno));
       return kUnableToOpenInput;
     }
+    inputName = std::string("\"") + argv[6] + "\"";
   }
-  // Static: standard output is flushed again at exit, after this function has returned.
-  static char inputBuffer[kStreamBufferSize];
-  static char outputBuffer[kStreamBufferSize];
-  std::setvbuf(input, inputBuffer, _IOFBF, sizeof inputBuffer);
-  std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
   const std::string loginUser = argv[2];
 
@@ -334,10 +326,12 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& stat
   LayoutValues layout{.orientationCode = orientationCodeFromOptions(rawOptions),
                       .nupText = nupTextFromOptions(rawOptions)};
 
-  OutputTargets targets = settleOutput(status, settings);
-  const bool toStdout = targets.toStdout;
+  OutputMode mode = settleOutput(status, settings);
+  JobTargets targets(status, mode.toStdout, std::move(mode.saved), mode.fileIsOnlyDestination);
+  const bool toStdout = targets.toStdout();
   std::FILE* file = targets.file();
-  bool savedFileFailed = targets.fileIsOnlyDestination && !targets.saved;
+  // With no target the input is not read at all.
+  if ((toStdout || file != nullptr) && !targets.startReading(input, inputName)) return targets.finish();
 
   const UserAuthBlock userAuth = decideUserAuth(status, options, ppd.get(), qxType, loginUser, identity.obfuscatedId);
   if (userAuth.written) {
@@ -359,14 +353,7 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& stat
   layout.specialColorQuantity = options.value("com.corvalt.print.SpecialColor.Quantitiy");
   printSetupBlock(toStdout, file, settings.adjustments, layout);
 
-  if (toStdout || file != nullptr) copyJobData(input, toStdout, file);
-  printTrailer(toStdout, file, userAuth.written ? 2 : 1);
-
-  if (targets.saved && !closeSavedJobFile(*targets.saved, status) && targets.fileIsOnlyDestination) savedFileFailed = true;
-  if (input != stdin) std::fclose(input);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    reportError(status, "Unable to write the job to the printer");
-    return 1;
-  }
-  return savedFileFailed ? 1 : 0;
+  if (!targets.copyJobData()) return targets.finish();
+  printTrailer(targets, userAuth.written ? 2 : 1);
+  return targets.finish();
 }

@@ -1,6 +1,6 @@
 // The built jobfilter started as the scheduler starts it; whole job streams compared byte for byte.
 #include "FilterTestSupport.h"
-#include "JobFilterProcess.h"
+#include "JobFilterFixture.h"
 #include "UADataSeal.h"
 
 #include <sys/stat.h>
@@ -12,11 +12,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kUel = "\x1B%-12345X";
-const std::string kData = "%!PS-Adobe-3.0\n%%Pages: 1\n/Helvetica findfont 12 scalefont setfont\nshowpage\n";
-
-std::string fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/" + name; }
 
 struct Accounting {
   std::string user = "alice";
@@ -59,40 +54,6 @@ std::string plainStream(const Accounting& a = {}, const std::string& dictionaryL
                         const std::string& jobLines = "@PJL\n@PJL JOB NAME=\"Report\"\n") {
   return kUel + jobLines + accountingLines(a) + setupBlock(dictionaryLines) + kData + trailer();
 }
-
-class JobFilterRun : public testing::Test {
- protected:
-  TempDir work;
-  TempDir serverRoot;
-  TempDir caches;
-
-  FilterInvocation invocation(std::vector<std::string> args, std::optional<std::string> ppd = fixture("plain.ppd"),
-                              const std::string& input = kData) const {
-    FilterInvocation call;
-    call.args = std::move(args);
-    call.ppd = std::move(ppd);
-    call.serverRoot = serverRoot.path().string();
-    call.cacheDir = caches.path().string();
-    call.input = input;
-    return call;
-  }
-  FilterRun run(std::vector<std::string> args, std::optional<std::string> ppd = fixture("plain.ppd"),
-                const std::string& input = kData) {
-    return runFilterProcess(invocation(std::move(args), std::move(ppd), input), work.path());
-  }
-  FilterRun runJob(const std::string& options, const std::string& user = "alice",
-                   std::optional<std::string> ppd = fixture("plain.ppd"), const std::string& title = "Report") {
-    return run({"office", "7", user, title, "1", options}, std::move(ppd));
-  }
-  std::vector<std::filesystem::path> savedFiles() const {
-    std::vector<std::filesystem::path> files;
-    const auto folder = caches.path() / "Quorin";
-    if (std::filesystem::exists(folder))
-      for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-    return files;
-  }
-};
 
 TEST_F(JobFilterRun, PlainJobFromStandardInputOrFile) {
   const auto fromStdin = runJob("");
@@ -259,7 +220,7 @@ TEST_F(JobFilterRun, AWriteErrorOnStandardOutputFailsTheJob) {
   call.stdoutPath = "/dev/full";
   const auto result = runFilterProcess(call, work.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "ERROR: Unable to write the job to the printer\n");
+  EXPECT_EQ(result.err, "ERROR: Unable to write the job to the printer: No space left on device; stopping copy\n");
 }
 
 // With standard error closed at start, the saved job must not take its number and

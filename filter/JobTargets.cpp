@@ -1,0 +1,109 @@
+#include "JobTargets.h"
+
+#include "StatusLines.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Large blocks keep the number of system calls per byte as low as cat's.
+constexpr std::size_t kCopyBlockSize = 1 << 17;
+// One block for the whole run: the job is streamed, never held.
+char copyBlock[kCopyBlockSize];
+
+// Writes all of data, resuming after partial writes; the errno of the failure otherwise.
+int writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+}  // namespace
+
+JobTargets::JobTargets(std::ostream& status, bool toPrinter, std::optional<SavedJobFile> saved,
+                       bool fileIsOnlyDestination)
+    : status_(status),
+      toPrinter_(toPrinter),
+      saved_(std::move(saved)),
+      fileIsOnlyDestination_(fileIsOnlyDestination) {}
+
+void JobTargets::printerFailed(int error) {
+  printerFailed_ = true;
+  const bool stopping = toPrinter_ && file() == nullptr;
+  reportError(status_, std::string("Unable to write the job to the printer: ") + std::strerror(error) +
+                           (stopping ? "; stopping copy" : ""));
+}
+
+void JobTargets::discardSavedFile(const std::string& cause) {
+  discardSavedJobFile(*saved_, status_, cause);
+  saved_.reset();
+}
+
+// The header is in the stdio buffers; it must reach the targets before the data does.
+bool JobTargets::flushHeader() {
+  if (toStdout() && std::fflush(stdout) != 0) printerFailed(errno);
+  if (file() != nullptr && std::fflush(file()) != 0) discardSavedFile(std::strerror(errno));
+  return toStdout() || file() != nullptr;
+}
+
+bool JobTargets::writeToTargets(const char* data, std::size_t size) {
+  if (toStdout()) {
+    if (const int error = writeAll(STDOUT_FILENO, data, size)) printerFailed(error);
+  }
+  if (file() != nullptr) {
+    if (const int error = writeAll(fileno(file()), data, size)) discardSavedFile(std::strerror(error));
+  }
+  return toStdout() || file() != nullptr;
+}
+
+bool JobTargets::readBlock() {
+  for (;;) {
+    const ssize_t got = ::read(input_, copyBlock, sizeof copyBlock);
+    if (got >= 0) {
+      blockSize_ = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (errno == EINTR) continue;
+    readFailed_ = true;
+    const std::string cause = std::strerror(errno);
+    if (saved_) discardSavedFile("the job could not be read");
+    reportError(status_, "Unable to read the job from " + inputName_ + ": " + cause);
+    return false;
+  }
+}
+
+bool JobTargets::startReading(int input, const std::string& inputName) {
+  input_ = input;
+  inputName_ = inputName;
+  return readBlock();
+}
+
+bool JobTargets::copyJobData() {
+  if (!flushHeader()) return true;
+  while (blockSize_ > 0) {
+    if (!writeToTargets(copyBlock, blockSize_)) return true;
+    if (!readBlock()) return false;
+  }
+  return true;
+}
+
+int JobTargets::finish() {
+  if (printerWorks() && std::fflush(stdout) != 0) printerFailed(errno);
+  bool savedKept = false;
+  if (saved_) {
+    savedKept = closeSavedJobFile(*saved_, status_);
+    saved_.reset();
+  }
+  const bool savedLost = fileIsOnlyDestination_ && !savedKept;
+  return readFailed_ || printerFailed_ || savedLost ? 1 : 0;
+}
