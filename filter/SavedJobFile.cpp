@@ -16,41 +16,47 @@ constexpr std::size_t kMaxPathLength = 511;
 // Far more jobs in one second than any printer sees; ends the search in a folder gone wrong.
 constexpr int kMaxNumberedNames = 10000;
 
-std::string candidatePath(const std::string& folder, const std::string& name, int number) {
-  if (number == 0) return folder + "/" + name + ".ps";
-  return folder + "/" + name + " - " + std::to_string(number) + ".ps";
+std::string candidateName(const std::string& timestamp, int number) {
+  if (number == 0) return timestamp + ".ps";
+  return timestamp + " - " + std::to_string(number) + ".ps";
+}
+
+std::optional<SavedJobFile> fail(std::ostream& status, const std::string& path, const std::string& problem) {
+  reportError(status, "Unable to save the job to \"" + path + "\": " + problem);
+  return std::nullopt;
 }
 
 std::optional<SavedJobFile> fail(std::ostream& status, const std::string& what, const std::string& path, int error) {
-  reportError(status, "Unable to save the job to \"" + path + "\": " + what + ": " + std::strerror(error));
-  return std::nullopt;
+  return fail(status, path, what + ": " + std::strerror(error));
 }
 
 }  // namespace
 
 std::optional<SavedJobFile> openSavedJobFile(std::ostream& status) {
-  const auto caches = getCachesDirectoryPath();
-  const std::string name = getFileName();
-  const bool folderReady = createDirectoryToCaches(getManufacturer());
-  const std::string folder = caches.value_or("") + "/" + getManufacturer();
-  if (!caches || !folderReady) return fail(status, "cannot create the folder", folder, errno);
+  const std::string timestamp = getFileName();
+  OpenedFolder folder = openCacheFolder(getManufacturer());
+  if (!folder.fd.valid()) return fail(status, folder.path, folder.problem);
 
   for (int number = 0; number < kMaxNumberedNames; ++number) {
-    const std::string path = candidatePath(folder, name, number);
+    const std::string name = candidateName(timestamp, number);
+    const std::string path = folder.path + "/" + name;
     if (path.size() > kMaxPathLength) return fail(status, "path too long", path, ENAMETOOLONG);
     // O_EXCL: two jobs saved in the same second must never share or overwrite a file.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = openat(folder.fd.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return fail(status, "cannot create the file", path, errno);
+    // Set on the descriptor: the name may be someone else's file by the time a path is used.
+    fchmod(fd, 0644);
     std::FILE* stream = fdopen(fd, "w");
     if (stream == nullptr) {
       const int error = errno;
       close(fd);
+      unlinkat(folder.fd.get(), name.c_str(), 0);
       return fail(status, "cannot open the file", path, error);
     }
-    return SavedJobFile{stream, path};
+    return SavedJobFile{stream, path, std::move(folder.fd), name};
   }
-  return fail(status, "no free file name", candidatePath(folder, name, kMaxNumberedNames), EEXIST);
+  return fail(status, "no free file name", folder.path + "/" + candidateName(timestamp, kMaxNumberedNames), EEXIST);
 }
 
 bool closeSavedJobFile(SavedJobFile& saved, std::ostream& status) {
@@ -65,14 +71,13 @@ bool closeSavedJobFile(SavedJobFile& saved, std::ostream& status) {
     discardSavedJobFile(saved, status, std::strerror(error));
     return false;
   }
-  chmod(saved.path.c_str(), 0644);
   return true;
 }
 
 void discardSavedJobFile(SavedJobFile& saved, std::ostream& status, const std::string& cause) {
   if (saved.stream != nullptr) std::fclose(saved.stream);
   saved.stream = nullptr;
-  const bool removed = unlink(saved.path.c_str()) == 0;
+  const bool removed = unlinkat(saved.folder.get(), saved.name.c_str(), 0) == 0;
   const std::string outcome = removed ? "the partial file was removed"
                                       : std::string("the partial file could not be removed: ") + std::strerror(errno);
   reportError(status, "Unable to save the job to \"" + saved.path + "\": " + cause + "; " + outcome);

@@ -5,6 +5,7 @@
 #include "StatusLines.h"
 #include "UADataSeal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
@@ -237,30 +238,48 @@ std::optional<std::string> getCachesDirectoryPath() {
   return folderFromEnvironment("CUPS_CACHEDIR", "/var/cache/cups");
 }
 
-bool createDirectoryToCaches(const char* name) {
+OpenedFolder openCacheFolder(const char* name) {
+  OpenedFolder opened;
   const auto caches = getCachesDirectoryPath();
-  if (!caches || name == nullptr) return false;
-  const std::string path = *caches + "/" + name;
+  if (!caches || name == nullptr) return opened;
+  opened.path = *caches + "/" + name;
+  auto refuse = [&opened](const std::string& problem) {
+    opened.fd = UniqueFd();
+    opened.problem = problem;
+    return std::move(opened);
+  };
+  // The cache folder itself is the scheduler's configuration and is followed as named.
+  UniqueFd folder(open(caches->front() == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::vector<std::string> components;
+  for (std::size_t start = 0; start <= caches->size();) {
+    const std::size_t end = std::min(caches->find('/', start), caches->size());
+    if (end > start) components.push_back(caches->substr(start, end - start));
+    start = end + 1;
+  }
+  components.push_back(name);
+  for (std::size_t i = 0; i < components.size() && folder.valid(); ++i) {
+    const bool last = i + 1 == components.size();
+    const bool made = mkdirat(folder.get(), components[i].c_str(), 0755) == 0;
+    if (!made && errno != EEXIST) return refuse(std::string("cannot create the folder: ") + std::strerror(errno));
+    // A folder made here, and the manufacturer's folder always, is never reached through a link.
+    const int noFollow = made || last ? O_NOFOLLOW : 0;
+    UniqueFd next(openat(folder.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow));
+    if (!next.valid()) {
+      const int error = errno;
+      struct stat info {};
+      if (fstatat(folder.get(), components[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+        return refuse("the folder is a symbolic link");
+      return refuse(std::string("cannot open the folder: ") + std::strerror(error));
+    }
+    if (made) fchmod(next.get(), 0755);
+    folder = std::move(next);
+  }
+  if (!folder.valid()) return refuse(std::string("cannot open the folder: ") + std::strerror(errno));
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return true;
-    errno = ENOTDIR;  // so that the caller's message names the real cause
-    return false;
-  }
-  // Create each missing folder from the top down, each with exactly 0755.
-  std::vector<std::string> missing;
-  for (std::string p = path; !p.empty() && stat(p.c_str(), &info) != 0;) {
-    missing.push_back(p);
-    // A relative path ends at its first component.
-    const std::size_t slash = p.find_last_of('/');
-    p = slash == std::string::npos ? std::string() : p.substr(0, slash);
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    // A folder another job made meanwhile keeps the permissions it was given.
-    if (mkdir(it->c_str(), 0755) == 0) chmod(it->c_str(), 0755);
-    else if (errno != EEXIST) return false;
-  }
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (fstat(folder.get(), &info) != 0) return refuse(std::string("cannot open the folder: ") + std::strerror(errno));
+  if (info.st_uid != geteuid()) return refuse("the folder belongs to another user");
+  opened.fd = std::move(folder);
+  return opened;
 }
 
 std::string getFileName() {

@@ -3,6 +3,8 @@
 // Texts that may be absent are nullable C strings (option values point into the
 // parsed option array and live until exit); computed texts are returned by value.
 
+#include "UniqueFd.h"
+
 #include <cups/cups.h>
 
 #include <cstdio>
@@ -67,7 +69,19 @@ std::optional<std::string> readStoredUAData(const char* stored, std::string_view
 // Machine-wide folders: CUPS hands every filter its configuration and cache folders.
 std::optional<std::string> GetLibraryDirPath();
 std::optional<std::string> getCachesDirectoryPath();
-bool createDirectoryToCaches(const char* name);
+
+struct OpenedFolder {
+  UniqueFd fd;          // valid when the folder is open
+  std::string path;
+  std::string problem;  // why it is not, otherwise
+};
+
+// The folder name (one path component) in the cache folder, opened and created through
+// descriptors: missing folders on the way are made 0755 whatever the umask, one that
+// another job made meanwhile keeps its permissions. The cache folder is a member of
+// group lp's to write in, so name is refused when it is a symbolic link or a folder that
+// is not the filter's user's own.
+OpenedFolder openCacheFolder(const char* name);
 std::string getFileName();
 
 std::optional<std::string> replaceControlCharacter(const char* text);

@@ -99,6 +99,20 @@ TEST_F(JobFilterFaults, EachFaultFailsClearlyAndLeavesNothingMisleading) {
        },
        0, "ERROR: Unable to save the job to " + kSavePath + ": File too large; the partial file was removed\n",
        Sent::NotCaptured, 0},
+      {"cache folder replaced by a link", "QXFileOutput=Save",
+       [](FilterInvocation&, const TempDir& w, const TempDir& c) {
+         std::filesystem::create_directory(w.path() / "elsewhere");
+         std::filesystem::create_directory_symlink(w.path() / "elsewhere", c.path() / "Quorin");
+       },
+       1, "ERROR: Unable to save the job to \"[^\"]+/Quorin\": the folder is a symbolic link\n", Sent::ClosingUelOnly,
+       0},
+      {"cache folder of another user", "QXFileOutput=Save",
+       [](FilterInvocation&, const TempDir&, const TempDir& c) {
+         std::filesystem::create_directory(c.path() / "Quorin");
+         ASSERT_EQ(chown((c.path() / "Quorin").c_str(), 65534, 65534), 0);
+       },
+       1, "ERROR: Unable to save the job to \"[^\"]+/Quorin\": the folder belongs to another user\n",
+       Sent::ClosingUelOnly, 0},
   };
   for (const auto& f : faults) {
     SCOPED_TRACE(f.fault);
