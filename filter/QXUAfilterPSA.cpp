@@ -68,9 +68,16 @@ struct Identity {
   char obfuscatedId[kIdentityBufferSize] = {};
 };
 
-void determineIdentity(Identity& identity, const std::string& loginUser) {
-  if (!getJAinformation(identity.accountId, identity.userId, loginUser.c_str(), sizeof identity.accountId,
-                        sizeof identity.userId)) {
+void determineIdentity(std::ostream& status, Identity& identity, const std::string& loginUser) {
+  bool found = getJAinformation(identity.accountId, identity.userId, loginUser.c_str(), sizeof identity.accountId,
+                                sizeof identity.userId);
+  // The account ID goes unquoted into a PJL line, where a blank would start parameters of its own.
+  if (found && !isPjlToken(identity.accountId)) {
+    reportError(status, "The account ID of the QXJA.prefs entry of \"" + shownText(loginUser) +
+                            "\" is not one word of printable ASCII; the job is accounted to account 0");
+    found = false;
+  }
+  if (!found) {
     std::snprintf(identity.accountId, sizeof identity.accountId, "0");
     std::snprintf(identity.userId, sizeof identity.userId, "%s", loginUser.c_str());
   }
@@ -154,10 +161,14 @@ OutputMode settleOutput(std::ostream& status, const JobSettings& settings) {
   return targets;
 }
 
+bool asksForSecurePrint(const ParsedOptions& options) {
+  const char* secureType = options.value("com.corvalt.print.SecurePrint.Type");
+  return equals(secureType, "Secure") || equals(secureType, "Spool");
+}
+
 void printJobName(bool toStdout, std::FILE* file, const ParsedOptions& options, const char* jobSpool,
                   const std::optional<std::string>& title) {
-  const char* secureType = options.value("com.corvalt.print.SecurePrint.Type");
-  if (equals(secureType, "Secure") || equals(secureType, "Spool")) {
+  if (asksForSecurePrint(options)) {
     printJobType(toStdout, file, options.options, options.count);
     return;
   }
@@ -314,11 +325,19 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& stat
   const char* qxUser = ppdAttributeValue(ppd.get(), "QXUSER");
   if (qxUser == nullptr) qxUser = "ERROR";
   Identity identity;
-  determineIdentity(identity, loginUser);
+  determineIdentity(status, identity, loginUser);
   const char* qxType = ppdAttributeValue(ppd.get(), "QXTYPE");
   if (qxType == nullptr) qxType = "UNKNOWN";
 
   const ParsedOptions options(argv[5]);
+  // A document sent as secure must never come out of the printer unprotected, nor carry
+  // PJL parameters of the user's choosing.
+  const char* securePassword = options.value(kSecurePrintPasswordOption);
+  if (asksForSecurePrint(options) && securePassword != nullptr && !isPjlToken(securePassword)) {
+    reportError(status, std::string("The secure-print password (") + kSecurePrintPasswordOption +
+                            ") is not one word of printable ASCII; the job is not printed");
+    return 1;
+  }
   const JobSettings settings = readJobSettings(options);
   const std::string_view rawOptions = argv[5];
   const std::string copiesText = copiesTextFromOptions(rawOptions);

@@ -137,9 +137,9 @@ void printJobType(bool toStdout, std::FILE* file, cups_option_t* options, int co
   const char* type = getCupsOptionValue(options, count, "com.corvalt.print.SecurePrint.Type");
   if (type == nullptr || (std::strcmp(type, "Secure") != 0 && std::strcmp(type, "Spool") != 0)) return;
   const auto name = pjlSafeText(getCupsOptionValue(options, count, "com.corvalt.print.SecurePrint.Name"));
-  const auto password = pjlSafeText(getCupsOptionValue(options, count, "com.corvalt.print.SecurePrint.Password"));
-  if (!name || !password) return;
-  std::string lines = "@PJL ZUBSECURE PASSWORD=" + *password;
+  const char* password = getCupsOptionValue(options, count, kSecurePrintPasswordOption);
+  if (!name || password == nullptr || !isPjlToken(password)) return;
+  std::string lines = std::string("@PJL ZUBSECURE PASSWORD=") + password;
   if (std::strcmp(type, "Spool") == 0) lines += " PERMANENT=ON";
   lines += "\n@PJL JOB NAME=\"" + *name + "\"\n";
   print(lines.c_str(), toStdout, file);

@@ -289,6 +289,36 @@ TEST_F(JobFilterRun, AccountingIdentityFromThePrefsFile) {
   EXPECT_EQ(withoutReceptionTime(runJob("").out), plainStream(a));
 }
 
+// Values that stand unquoted in a PJL line must be one token, or they could add parameters.
+TEST_F(JobFilterRun, ASecurePrintPasswordThatIsNotOneTokenFailsTheJob) {
+  for (const std::string password : {"'1234 PERMANENT=ON'", "'12\n@PJL INJECTED'", "'\"12\"'", "''", "'12\t'",
+                                     "'12\xC3\xA9'"}) {
+    SCOPED_TRACE(password);
+    const auto result = runJob("com.corvalt.print.SecurePrint.Type=Secure com.corvalt.print.SecurePrint.Name=Mine "
+                               "QXFileOutput=PrintSave QXWhiteAdjX=1 QXWhiteAdjY=2 "
+                               "com.corvalt.print.SecurePrint.Password=" + password);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "ERROR: The secure-print password (com.corvalt.print.SecurePrint.Password) is not one word of "
+              "printable ASCII; the job is not printed\n");
+  }
+  EXPECT_TRUE(savedFiles().empty());
+}
+
+TEST_F(JobFilterRun, AnAccountIDThatIsNotOneTokenIsReplacedByAccountZero) {
+  for (const std::string account : {"12 JOBNAME=X", "1\t2", "\"12\"", "12\x7F"}) {
+    SCOPED_TRACE(account);
+    serverRoot.write("Preferences/Quorin/QXJA.prefs", "alice," + account + ",AL-9\n");
+    const auto result = runJob("");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err,
+              "ERROR: The account ID of the QXJA.prefs entry of \"alice\" is not one word of printable ASCII; the "
+              "job is accounted to account 0\n");
+    EXPECT_EQ(withoutReceptionTime(result.out), plainStream());
+  }
+}
+
 TEST_F(JobFilterRun, UserAuthenticationFromOptionsIsStoredSealed) {
   const auto result = runJob("QXUseUserAuth=1 QXUAUserName=carol QXUAPassword=pw1");
   const std::string block = kUel + "@PJL JOB\n@PJL ZUBUSERREQUIREMENT LANGUAGE=MJL\n"
