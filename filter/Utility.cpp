@@ -147,9 +147,10 @@ void printJobType(bool toStdout, std::FILE* file, cups_option_t* options, int co
 
 void printJAInfo(bool toStdout, std::FILE* file, const JAInfo& info) {
   const bool utf8 = info.shiftJis == 0;
-  const std::string computerName = hostName();
+  // Anyone who can set the host name (a container's owner) could otherwise add PJL lines.
+  const auto computerName = pjlSafeText(hostName().c_str());
   writeFormatted(toStdout, file, "@PJL ZUBAUXJOBINFO DATA=\"ComputerName=",
-                 resize(computerName.c_str(), 60, utf8), "\"\n");
+                 resize(computerName->c_str(), 60, utf8), "\"\n");
   writeFormatted(toStdout, file, "@PJL ZUBAUXJOBINFO DATA=\"UserName=", resize(info.userName, 60, utf8), "\"\n");
   print("@PJL ZUBAUXJOBINFO DATA=\"PortName=", toStdout, file);
   print(info.portName, toStdout, file);

@@ -319,6 +319,19 @@ TEST_F(JobFilterRun, AnAccountIDThatIsNotOneTokenIsReplacedByAccountZero) {
   }
 }
 
+TEST_F(JobFilterRun, TheHostNameIsCleanedLikeEveryOtherText) {
+  if (geteuid() != 0) GTEST_SKIP() << "a host name of its own needs root";
+  FilterInvocation call = invocation({"office", "7", "alice", "Report", "1", ""});
+  call.hostName = "printhost\"\n@PJL INJECTED";
+  const auto result = runFilterProcess(call, work.path());
+  ASSERT_EQ(result.status, 0) << "126: no host-name namespace here";
+  const std::string expected = plainStream();
+  const std::string name = "ComputerName=" + expectedComputerName();
+  std::string withHost = expected;
+  withHost.replace(withHost.find(name), name.size(), "ComputerName=printhost ");
+  EXPECT_EQ(withoutReceptionTime(result.out), withHost);
+}
+
 TEST_F(JobFilterRun, UserAuthenticationFromOptionsIsStoredSealed) {
   const auto result = runJob("QXUseUserAuth=1 QXUAUserName=carol QXUAPassword=pw1");
   const std::string block = kUel + "@PJL JOB\n@PJL ZUBUSERREQUIREMENT LANGUAGE=MJL\n"
