@@ -2,6 +2,7 @@
 
 #include "StatusLines.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@ namespace {
 
 // Large blocks keep the number of system calls per byte as low as cat's.
 constexpr std::size_t kCopyBlockSize = 1 << 17;
+constexpr std::size_t kSpliceLength = 1 << 20;
 // One block for the whole run: the job is streamed, never held.
 char copyBlock[kCopyBlockSize];
 
@@ -88,13 +90,26 @@ bool JobTargets::startReading(int input, const std::string& inputName) {
   return readBlock();
 }
 
-bool JobTargets::copyJobData() {
-  if (!flushHeader()) return true;
-  while (blockSize_ > 0) {
-    if (!writeToTargets(copyBlock, blockSize_)) return true;
-    if (!readBlock()) return false;
+// With the printer as the only target, the rest of the input moves inside the kernel when
+// either side is a pipe, as it is under the scheduler. True when it reached the end of
+// the input. On a failure nothing has moved, and the read and write loop takes over,
+// meeting and naming the same error.
+bool JobTargets::splicedToPrinter() {
+  if (!toStdout() || file() != nullptr) return false;
+  for (;;) {
+    const ssize_t moved = ::splice(input_, nullptr, STDOUT_FILENO, nullptr, kSpliceLength, SPLICE_F_MOVE);
+    if (moved == 0) return true;
+    if (moved < 0 && errno != EINTR) return false;
   }
-  return true;
+}
+
+bool JobTargets::copyJobData() {
+  if (!flushHeader() || blockSize_ == 0) return true;
+  if (!writeToTargets(copyBlock, blockSize_) || splicedToPrinter()) return true;
+  for (;;) {
+    if (!readBlock()) return false;
+    if (blockSize_ == 0 || !writeToTargets(copyBlock, blockSize_)) return true;
+  }
 }
 
 int JobTargets::finish() {

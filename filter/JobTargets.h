@@ -42,6 +42,7 @@ class JobTargets {
  private:
   bool flushHeader();
   bool readBlock();
+  bool splicedToPrinter();
   bool writeToTargets(const char* data, std::size_t size);
   void printerFailed(int error);
   void discardSavedFile(const std::string& cause);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -35,7 +36,9 @@ struct FilterInvocation {
   std::string input;                   // standard input
   std::string inputPath;               // open this as standard input instead, with inputFlags
   int inputFlags = O_RDONLY;
+  bool inputThroughPipe = false;       // standard input is a pipe fed with input, not a file
   std::string stdoutPath;              // write standard output here instead of capturing it
+  bool stdoutThroughPipe = false;      // capture standard output through a pipe, not a file
   bool stdoutBrokenPipe = false;       // standard output is a pipe whose reader has gone
   std::vector<int> closedStreams;      // standard descriptors closed when the filter starts
   std::string hostName;                // run in a host-name namespace of its own with this name
@@ -52,15 +55,30 @@ class FilterProcess {
  public:
   // The filter execs only once gate (a pipe's read end) reaches its end, or at once without one.
   FilterProcess(const FilterInvocation& call, const std::filesystem::path& workDir, int gate = -1, int gateWriter = -1)
-      : captureOut_(call.stdoutPath.empty() && !call.stdoutBrokenPipe),
+      : captureOut_(call.stdoutPath.empty() && !call.stdoutBrokenPipe && !call.stdoutThroughPipe),
         outPath_(call.stdoutPath.empty() ? workDir / "stdout" : std::filesystem::path(call.stdoutPath)),
         errPath_(workDir / "stderr") {
     const auto inPath = workDir / "stdin";
-    std::ofstream(inPath, std::ios::binary) << call.input;
-    input_ = ::open(call.inputPath.empty() ? inPath.c_str() : call.inputPath.c_str(),
-                    (call.inputPath.empty() ? O_RDONLY : call.inputFlags) | O_CLOEXEC);
+    int inputWriter = -1;
+    if (call.inputThroughPipe) {
+      int ends[2];
+      if (::pipe2(ends, O_CLOEXEC) == 0) {
+        input_ = ends[0];
+        inputWriter = ends[1];
+      }
+    } else {
+      std::ofstream(inPath, std::ios::binary) << call.input;
+      input_ = ::open(call.inputPath.empty() ? inPath.c_str() : call.inputPath.c_str(),
+                      (call.inputPath.empty() ? O_RDONLY : call.inputFlags) | O_CLOEXEC);
+    }
     int output = -1;
-    if (call.stdoutBrokenPipe) {
+    if (call.stdoutThroughPipe) {
+      int ends[2];
+      if (::pipe2(ends, O_CLOEXEC) == 0) {
+        outputReader_ = ends[0];
+        output = ends[1];
+      }
+    } else if (call.stdoutBrokenPipe) {
       int ends[2];
       if (::pipe2(ends, O_CLOEXEC) == 0) {
         ::close(ends[0]);
@@ -112,6 +130,18 @@ class FilterProcess {
     }
     ::close(output);
     ::close(error);
+    if (inputWriter >= 0) {
+      // A filter that stops reading must not take the test down with it.
+      ::signal(SIGPIPE, SIG_IGN);
+      feeder_ = std::thread([inputWriter, &input = call.input] {
+        for (std::size_t done = 0; done < input.size();) {
+          const ssize_t n = ::write(inputWriter, input.data() + done, input.size() - done);
+          if (n <= 0) break;
+          done += static_cast<std::size_t>(n);
+        }
+        ::close(inputWriter);
+      });
+    }
   }
   FilterProcess(const FilterProcess&) = delete;
   FilterProcess& operator=(const FilterProcess&) = delete;
@@ -119,8 +149,17 @@ class FilterProcess {
     if (input_ >= 0) ::close(input_);
   }
 
+  // The invocation must outlive finish() when its input goes through a pipe.
   FilterRun finish() {
     FilterRun run;
+    if (outputReader_ >= 0) {
+      char buffer[1 << 16];
+      for (ssize_t n; (n = ::read(outputReader_, buffer, sizeof buffer)) > 0;)
+        run.out.append(buffer, static_cast<std::size_t>(n));
+      ::close(outputReader_);
+      outputReader_ = -1;
+    }
+    if (feeder_.joinable()) feeder_.join();
     int status = 0;
     if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.inputOffset = ::lseek(input_, 0, SEEK_CUR);
@@ -134,6 +173,8 @@ class FilterProcess {
   std::filesystem::path outPath_;
   std::filesystem::path errPath_;
   int input_ = -1;
+  int outputReader_ = -1;
+  std::thread feeder_;
   pid_t pid_ = -1;
 };
 

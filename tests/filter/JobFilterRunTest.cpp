@@ -67,6 +67,48 @@ TEST_F(JobFilterRun, PlainJobFromStandardInputOrFile) {
   EXPECT_EQ(withoutReceptionTime(fromFile.out), plainStream());
 }
 
+// The shapes the scheduler runs a filter in: the spool file or a pipe in, a pipe out; the
+// job data, every byte value in blocks of odd sizes, must arrive unchanged.
+TEST_F(JobFilterRun, JobDataArrivesByteForByteInEveryShape) {
+  std::string data(3 * (1 << 20) + 12345, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 7 + i / 65536) % 256);
+  const auto spoolFile = work.write("spool.ps", data);
+  struct Shape {
+    std::string name;
+    bool spoolFileArgument;
+    bool inputThroughPipe;
+    std::string options;
+  };
+  const Shape shapes[] = {{"spool file to a pipe", true, false, ""},
+                          {"standard input file to a pipe", false, false, ""},
+                          {"pipe to pipe", false, true, ""},
+                          {"pipe to pipe with a saved copy", false, true, "QXFileOutput=PrintSave"}};
+  const std::string stream = plainStream();
+  const std::size_t dataAt = stream.find(kData);
+  const std::size_t trailerSize = stream.size() - dataAt - kData.size();
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::vector<std::string> args = {"office", "7", "alice", "Report", "1", shape.options};
+    if (shape.spoolFileArgument) args.push_back(spoolFile.string());
+    FilterInvocation call = invocation(args, fixture("plain.ppd"), data);
+    call.inputThroughPipe = shape.inputThroughPipe;
+    call.stdoutThroughPipe = true;
+    FilterProcess process(call, work.path());
+    const auto result = process.finish();
+    EXPECT_EQ(result.status, 0) << result.err;
+    ASSERT_GE(result.out.size(), data.size() + trailerSize);
+    const std::size_t outDataAt = result.out.size() - data.size() - trailerSize;
+    EXPECT_EQ(withoutReceptionTime(result.out.substr(0, outDataAt)), stream.substr(0, dataAt));
+    EXPECT_TRUE(result.out.compare(outDataAt, data.size(), data) == 0);
+    EXPECT_EQ(result.out.substr(outDataAt + data.size()), stream.substr(dataAt + kData.size()));
+  }
+  const auto files = savedFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string saved = readWholeFile(files[0]);
+  ASSERT_GE(saved.size(), data.size() + trailerSize);
+  EXPECT_TRUE(saved.compare(saved.size() - data.size() - trailerSize, data.size(), data) == 0);
+}
+
 TEST_F(JobFilterRun, CommandLineAndInputFailures) {
   const auto missing = run({"office", "7", "alice", "Report", "1", "", "/nonexistent/job.ps"});
   EXPECT_EQ(missing.status, 255);
