@@ -105,13 +105,10 @@ std::string folderFromEnvironment(const char* variable, const char* fallback) {
 
 }  // namespace
 
-void printBytes(std::string_view bytes, bool toStdout, std::FILE* file) {
-  if (toStdout) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  if (file != nullptr) std::fwrite(bytes.data(), 1, bytes.size(), file);
-}
-
 void print(const char* text, bool toStdout, std::FILE* file) {
-  if (text != nullptr) printBytes(text, toStdout, file);
+  if (text == nullptr) return;
+  if (toStdout) std::fputs(text, stdout);
+  if (file != nullptr) std::fputs(text, file);
 }
 
 void printUAInfo(bool toStdout, std::FILE* file, const UAInfo& info) {

@@ -35,10 +35,10 @@ struct JAInfo {
   int shiftJis = 0;
 };
 
-// Where the job stream goes: standard output when toStdout, and the saved file when open.
-// Write errors are sticky on the streams and checked once when the job ends.
+// Where the job stream's texts go: standard output when toStdout, and the saved file when
+// open. Write errors are sticky on the streams; the job's targets check them when the header
+// is complete and when the job ends.
 void print(const char* text, bool toStdout, std::FILE* file);
-void printBytes(std::string_view bytes, bool toStdout, std::FILE* file);
 
 void printUAInfo(bool toStdout, std::FILE* file, const UAInfo& info);
 void printJobSpool(bool toStdout, std::FILE* file, const char* jobSpool);
