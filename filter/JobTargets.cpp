@@ -3,7 +3,11 @@
 #include "StatusLines.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -28,6 +32,17 @@ int writeAll(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(written);
   }
   return 0;
+}
+
+// Sends bytes [from, until) of the input to fd from the page cache; returns the offset
+// reached, short of until after a failure.
+off_t sendRange(int fd, int input, off_t from, off_t until) {
+  while (from < until) {
+    const ssize_t sent = ::sendfile(fd, input, &from, static_cast<std::size_t>(until - from));
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) break;
+  }
+  return from;
 }
 
 }  // namespace
@@ -103,9 +118,28 @@ bool JobTargets::splicedToPrinter() {
   }
 }
 
+// From a spool file every target gets the data straight from the page cache, the saved
+// file exactly the bytes the printer got. On a failure the input is left where all live
+// targets agree, and the read and write loop meets and names the same error.
+void JobTargets::sendFromSpoolFile() {
+  struct stat info {};
+  off_t offset = ::lseek(input_, 0, SEEK_CUR);
+  if (offset < 0 || ::fstat(input_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  while (offset < info.st_size && (toStdout() || file() != nullptr)) {
+    const off_t until = std::min<off_t>(offset + static_cast<off_t>(kSpliceLength), info.st_size);
+    const off_t reached = sendRange(toStdout() ? STDOUT_FILENO : fileno(file()), input_, offset, until);
+    if (toStdout() && file() != nullptr && sendRange(fileno(file()), input_, offset, reached) < reached)
+      discardSavedFile(std::strerror(errno));
+    offset = reached;
+    if (reached < until) break;
+  }
+  ::lseek(input_, offset, SEEK_SET);
+}
+
 bool JobTargets::copyJobData() {
   if (!flushHeader() || blockSize_ == 0) return true;
   if (!writeToTargets(copyBlock, blockSize_) || splicedToPrinter()) return true;
+  sendFromSpoolFile();
   for (;;) {
     if (!readBlock()) return false;
     if (blockSize_ == 0 || !writeToTargets(copyBlock, blockSize_)) return true;

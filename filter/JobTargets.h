@@ -43,6 +43,7 @@ class JobTargets {
   bool flushHeader();
   bool readBlock();
   bool splicedToPrinter();
+  void sendFromSpoolFile();
   bool writeToTargets(const char* data, std::size_t size);
   void printerFailed(int error);
   void discardSavedFile(const std::string& cause);

@@ -80,6 +80,7 @@ TEST_F(JobFilterRun, JobDataArrivesByteForByteInEveryShape) {
     std::string options;
   };
   const Shape shapes[] = {{"spool file to a pipe", true, false, ""},
+                          {"spool file to a pipe with a saved copy", true, false, "QXFileOutput=PrintSave"},
                           {"standard input file to a pipe", false, false, ""},
                           {"pipe to pipe", false, true, ""},
                           {"pipe to pipe with a saved copy", false, true, "QXFileOutput=PrintSave"}};
@@ -103,10 +104,12 @@ TEST_F(JobFilterRun, JobDataArrivesByteForByteInEveryShape) {
     EXPECT_EQ(result.out.substr(outDataAt + data.size()), stream.substr(dataAt + kData.size()));
   }
   const auto files = savedFiles();
-  ASSERT_EQ(files.size(), 1u);
-  const std::string saved = readWholeFile(files[0]);
-  ASSERT_GE(saved.size(), data.size() + trailerSize);
-  EXPECT_TRUE(saved.compare(saved.size() - data.size() - trailerSize, data.size(), data) == 0);
+  ASSERT_EQ(files.size(), 2u);
+  for (const auto& file : files) {
+    const std::string saved = readWholeFile(file);
+    ASSERT_GE(saved.size(), data.size() + trailerSize);
+    EXPECT_TRUE(saved.compare(saved.size() - data.size() - trailerSize, data.size(), data) == 0);
+  }
 }
 
 TEST_F(JobFilterRun, CommandLineAndInputFailures) {
