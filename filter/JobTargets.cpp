@@ -107,8 +107,8 @@ bool JobTargets::startReading(int input, const std::string& inputName) {
 
 // With the printer as the only target, the rest of the input moves inside the kernel when
 // either side is a pipe, as it is under the scheduler. True when it reached the end of
-// the input. On a failure nothing has moved, and the read and write loop takes over,
-// meeting and naming the same error.
+// the input. A call that fails moves nothing, so the read and write loop takes over where
+// it stopped, meeting and naming the same error.
 bool JobTargets::splicedToPrinter() {
   if (!toStdout() || file() != nullptr) return false;
   for (;;) {
