@@ -2,6 +2,8 @@
 // clear warning), an "ERROR:" line that names the cause, and nothing misleading on disk.
 #include "JobFilterFixture.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -138,6 +140,53 @@ TEST_F(JobFilterFaults, EachFaultFailsClearlyAndLeavesNothingMisleading) {
       for (const auto& entry : std::filesystem::directory_iterator(rowCaches.path() / "Quorin"))
         left += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(left, f.savedJobsLeft);
+  }
+}
+
+// A file system mounted over a folder for one test; the mount lives in a namespace of the
+// test's own, so nothing outside it sees the mount.
+class ScopedMount {
+ public:
+  ScopedMount(const std::filesystem::path& at, const char* type, unsigned long flags, const char* options) : at_(at) {
+    mounted_ = ::mount(type, at.c_str(), type, flags, options) == 0;
+  }
+  ~ScopedMount() {
+    if (mounted_) ::umount(at_.c_str());
+  }
+  ScopedMount(const ScopedMount&) = delete;
+  ScopedMount& operator=(const ScopedMount&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+};
+
+// The file size limit above stands in for a full disk; here the disks are real.
+TEST_F(JobFilterFaults, AFullAndAReadOnlyDisk) {
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "mounting needs root and a mount namespace of its own";
+  {
+    const ScopedMount small(caches.path(), "tmpfs", 0, "size=256k");
+    ASSERT_TRUE(small.mounted());
+    FilterInvocation call =
+        invocation({"office", "7", "alice", "Report", "1", "QXFileOutput=Save"}, fixture("plain.ppd"), kLargeJob);
+    const auto result = runFilterProcess(call, work.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(std::regex_match(result.err, std::regex("ERROR: Unable to save the job to " + kSavePath +
+                                                        ": No space left on device; the partial file was removed\n")))
+        << result.err;
+    EXPECT_EQ(result.out, kUel);
+    EXPECT_TRUE(savedFiles().empty());
+  }
+  {
+    const ScopedMount readOnly(caches.path(), "tmpfs", MS_RDONLY, "size=256k");
+    ASSERT_TRUE(readOnly.mounted());
+    const auto result = runJob("QXFileOutput=Save");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "ERROR: Unable to save the job to \"" + caches.path().string() +
+                              "/Quorin\": cannot create the folder: Read-only file system\n");
+    EXPECT_EQ(result.out, kUel);
   }
 }
 
