@@ -365,11 +365,11 @@ TEST_F(JobFilterRun, AnAccountIDThatIsNotOneTokenIsReplacedByAccountZero) {
 }
 
 TEST_F(JobFilterRun, TheHostNameIsCleanedLikeEveryOtherText) {
-  if (geteuid() != 0) GTEST_SKIP() << "a host name of its own needs root";
   FilterInvocation call = invocation({"office", "7", "alice", "Report", "1", ""});
   call.hostName = "printhost\"\n@PJL INJECTED";
   const auto result = runFilterProcess(call, work.path());
-  ASSERT_EQ(result.status, 0) << "126: no host-name namespace here";
+  if (result.status == 126) GTEST_SKIP() << "no host-name namespace of its own here";
+  ASSERT_EQ(result.status, 0);
   const std::string expected = plainStream();
   const std::string name = "ComputerName=" + expectedComputerName();
   std::string withHost = expected;
