@@ -42,6 +42,7 @@ struct FilterInvocation {
   bool stdoutBrokenPipe = false;       // standard output is a pipe whose reader has gone
   std::vector<int> closedStreams;      // standard descriptors closed when the filter starts
   std::string hostName;                // run in a host-name namespace of its own with this name
+                                       // (exit status 126 when none can be made)
   rlim_t fileSizeLimit = RLIM_INFINITY;
 };
 
