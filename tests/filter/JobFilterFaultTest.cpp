@@ -79,6 +79,13 @@ TEST_F(JobFilterFaults, EachFaultFailsClearlyAndLeavesNothingMisleading) {
        },
        1, "ERROR: Unable to write the job to the printer: Broken pipe; stopping copy\n", Sent::NotCaptured, 0,
        true},
+      {"printer side gone, job through a pipe", "",
+       [](FilterInvocation& call, const TempDir&, const TempDir&) {
+         call.input = kLargeJob;
+         call.inputThroughPipe = true;
+         call.stdoutBrokenPipe = true;
+       },
+       1, "ERROR: Unable to write the job to the printer: Broken pipe; stopping copy\n", Sent::NotCaptured, 0},
       // The saved copy is a target of its own and is finished whole.
       {"printer side gone, job printed and saved", "QXFileOutput=PrintSave",
        [](FilterInvocation& call, const TempDir&, const TempDir&) {

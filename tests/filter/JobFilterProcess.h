@@ -132,6 +132,9 @@ class FilterProcess {
     ::close(output);
     ::close(error);
     if (inputWriter >= 0) {
+      // Only the filter may hold the read end, so that the feeder sees it stop reading.
+      ::close(input_);
+      input_ = -1;
       // A filter that stops reading must not take the test down with it.
       ::signal(SIGPIPE, SIG_IGN);
       feeder_ = std::thread([inputWriter, &input = call.input] {
