@@ -1,6 +1,8 @@
-// Measures jobfilter as CUPS runs it, side by side with its physical limits:
-//   throughput of a large generated job from standard input to a pipe, against cat;
-//   peak resident memory for a small and a large job;
+// Measures jobfilter as CUPS runs it, side by side with cat in the same arrangement:
+//   spool file to a pipe (jobfilter ... FILE | reader against cat FILE | reader);
+//   pipe to pipe (generator | jobfilter | reader against generator | cat | reader);
+//   both again with a saved copy of the job, against cat and against tee writing the same copy;
+//   peak resident memory for a small and a large job in each arrangement;
 //   start-up cost per job, against a program that only opens the same PPD with libcups.
 // Prints the figures; it judges nothing.
 //
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,12 +30,18 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr int kRounds = 3;
 
 struct Run {
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system time of the program
   long peakRssKiB = 0;
   bool ok = false;
-  std::uint64_t bytesOut = 0;
+};
+
+struct Program {
+  std::string path;
+  std::vector<std::string> argv;
 };
 
 std::vector<char*> cStrings(const std::vector<std::string>& strings) {
@@ -43,75 +52,93 @@ std::vector<char*> cStrings(const std::vector<std::string>& strings) {
 }
 
 // A page description that looks like a job: text lines, as applications write them.
-std::string jobBlock() {
-  std::string block = "%!PS-Adobe-3.0\n";
-  const std::string line = "72 720 moveto (Quorin benchmark page, line of text) show 0.5 setgray\n";
-  while (block.size() + line.size() <= kMiB) block += line;
-  block.resize(kMiB, '\n');
+const std::string& jobBlock() {
+  static const std::string block = [] {
+    std::string b = "%!PS-Adobe-3.0\n";
+    const std::string line = "72 720 moveto (Quorin benchmark page, line of text) show 0.5 setgray\n";
+    while (b.size() + line.size() <= kMiB) b += line;
+    b.resize(kMiB, '\n');
+    return b;
+  }();
   return block;
 }
 
-// Runs the program with inputBytes of generated job on standard input and its standard
-// output read and dropped, as the next stage of a CUPS pipeline does.
-Run runPiped(const std::string& program, const std::vector<std::string>& argv,
-             const std::vector<std::string>& env, std::uint64_t inputBytes) {
-  static const std::string block = jobBlock();
-  Run run;
-  int in[2];
-  int out[2];
-  if (::pipe(in) != 0) return run;
-  if (::pipe(out) != 0) {
-    ::close(in[0]);
-    ::close(in[1]);
-    return run;
+bool writeJob(int fd, std::uint64_t bytes) {
+  for (std::uint64_t left = bytes; left > 0;) {
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, jobBlock().size()));
+    const ssize_t n = ::write(fd, jobBlock().data(), chunk);
+    if (n <= 0) return false;
+    left -= static_cast<std::uint64_t>(n);
   }
+  return true;
+}
+
+// Runs the program with its standard output read and dropped, as the next stage of a CUPS
+// pipeline does. Its standard input is the spool file when given, else a pipe fed with
+// inputBytes of generated job.
+Run runOnce(const Program& program, const std::vector<std::string>& env, const std::optional<std::string>& spoolFile,
+            std::uint64_t inputBytes, std::uint64_t expectedOut) {
+  Run run;
+  int in[2] = {-1, -1};
+  int out[2];
+  if (::pipe(out) != 0) return run;
+  if (!spoolFile && ::pipe(in) != 0) return run;
+  const int input = spoolFile ? ::open(spoolFile->c_str(), O_RDONLY) : in[0];
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(input, STDIN_FILENO);
     ::dup2(out[1], STDOUT_FILENO);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDERR_FILENO);
-    for (const int fd : {in[0], in[1], out[0], out[1], null}) ::close(fd);
-    std::vector<char*> args = cStrings(argv);
+    for (const int fd : {input, in[1], out[0], out[1], null})
+      if (fd > STDERR_FILENO) ::close(fd);
+    std::vector<char*> args = cStrings(program.argv);
     std::vector<char*> envp = cStrings(env);
-    ::execve(program.c_str(), args.data(), envp.data());
+    ::execve(program.path.c_str(), args.data(), envp.data());
     ::_exit(127);
   }
-  ::close(in[0]);
+  ::close(input);
   ::close(out[1]);
-  if (pid < 0) {
-    ::close(in[1]);
-    ::close(out[0]);
-    return run;
-  }
-  std::thread sink([&run, fd = out[0]] {
+  std::uint64_t bytesOut = 0;
+  std::thread sink([&bytesOut, fd = out[0]] {
     std::vector<char> buffer(kMiB);
-    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) run.bytesOut += static_cast<std::uint64_t>(n);
+    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) bytesOut += static_cast<std::uint64_t>(n);
     ::close(fd);
   });
-  for (std::uint64_t left = inputBytes; left > 0;) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
-    const ssize_t n = ::write(in[1], block.data(), chunk);
-    if (n <= 0) break;
-    left -= static_cast<std::uint64_t>(n);
+  if (!spoolFile) {
+    writeJob(in[1], inputBytes);
+    ::close(in[1]);
   }
-  ::close(in[1]);
   sink.join();
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.peakRssKiB = usage.ru_maxrss;
   // The whole job must have come through, not just a clean exit.
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.bytesOut >= inputBytes;
+  run.ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && bytesOut >= expectedOut;
   return run;
 }
 
-double best(const std::vector<Run>& runs) {
-  double result = runs.front().seconds;
-  for (const Run& r : runs) result = std::min(result, r.seconds);
-  return result;
+struct Best {
+  double seconds = 1e30;
+  double cpuSeconds = 1e30;
+  long peakRssKiB = 0;
+  bool ok = true;
+  void add(const Run& r) {
+    seconds = std::min(seconds, r.seconds);
+    cpuSeconds = std::min(cpuSeconds, r.cpuSeconds);
+    peakRssKiB = std::max(peakRssKiB, r.peakRssKiB);
+    ok = ok && r.ok;
+  }
+};
+
+void printLine(const char* label, const Best& b, double mib) {
+  std::printf("  %-26s %7.3f s  %6.0f MiB/s  cpu %6.3f s  peak %6ld KiB%s\n", label, b.seconds, mib / b.seconds,
+              b.cpuSeconds, b.peakRssKiB, b.ok ? "" : "  (failed)");
 }
 
 double mean(const std::vector<Run>& runs) {
@@ -137,44 +164,113 @@ int main(int argc, char* argv[]) {
   const std::uint64_t largeMiB = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1024;
   ::signal(SIGPIPE, SIG_IGN);
 
-  // The filter's folders, empty: no prefs file, nothing stored, nothing saved.
+  // The filter's folders, empty: no prefs file, nothing stored; saved copies are removed.
   std::string folder = (fs::temp_directory_path() / "qx-bench-XXXXXX").string();
   if (::mkdtemp(folder.data()) == nullptr) return 1;
   const std::vector<std::string> env = {"PPD=" + ppd, "CUPS_SERVERROOT=" + folder, "CUPS_CACHEDIR=" + folder,
                                         "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
-  const std::vector<std::string> filterArgs = {"bench", "1", "bench", "Benchmark job", "1", ""};
+  const std::string savedFolder = folder + "/Quorin";
+  const std::string teeCopy = folder + "/tee-copy";
+  auto removeCopies = [&] {
+    std::error_code ec;
+    fs::remove_all(savedFolder, ec);
+    fs::remove(teeCopy, ec);
+  };
+
   const std::uint64_t large = largeMiB * kMiB;
-
-  std::printf("jobfilter benchmark (%s)\n", filter.c_str());
-  std::printf("\nThroughput, %llu MiB generated job, standard input to a pipe (best of 3):\n",
-              static_cast<unsigned long long>(largeMiB));
-  std::vector<Run> catRuns;
-  std::vector<Run> filterRuns;
-  for (int i = 0; i < 3; ++i) {
-    catRuns.push_back(runPiped("/bin/cat", {"cat"}, env, large));
-    filterRuns.push_back(runPiped(filter, filterArgs, env, large));
+  const double mib = static_cast<double>(largeMiB);
+  const std::string spool = folder + "/spool.ps";
+  {
+    const int fd = ::open(spool.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || !writeJob(fd, large)) return 1;
+    ::close(fd);
   }
-  const double catSeconds = best(catRuns);
-  const double filterSeconds = best(filterRuns);
-  const double mib = static_cast<double>(large) / static_cast<double>(kMiB);
-  std::printf("  cat        %8.3f s  %8.0f MiB/s%s\n", catSeconds, mib / catSeconds, allOk(catRuns) ? "" : "  (failed)");
-  std::printf("  jobfilter  %8.3f s  %8.0f MiB/s%s\n", filterSeconds, mib / filterSeconds,
-              allOk(filterRuns) ? "" : "  (failed)");
-  std::printf("  ratio jobfilter/cat throughput: %.2f\n", catSeconds / filterSeconds);
 
-  const Run small = runPiped(filter, filterArgs, env, 10 * kMiB);
-  long largeRss = 0;
-  for (const Run& r : filterRuns) largeRss = std::max(largeRss, r.peakRssKiB);
-  std::printf("\nPeak resident memory of jobfilter:\n");
-  std::printf("  10 MiB job     %6ld KiB%s\n", small.peakRssKiB, small.ok ? "" : "  (failed)");
-  std::printf("  %llu MiB job  %6ld KiB\n", static_cast<unsigned long long>(largeMiB), largeRss);
+  const std::vector<std::string> jobArgs = {"bench", "1", "bench", "Benchmark job", "1"};
+  auto filterProgram = [&](const std::string& options, bool withFile) {
+    Program p{filter, jobArgs};
+    p.argv.push_back(options);
+    if (withFile) p.argv.push_back(spool);
+    return p;
+  };
+  const Program cat{"/bin/cat", {"cat"}};
+  const Program catFile{"/bin/cat", {"cat", spool}};
+  const Program tee{"/usr/bin/tee", {"tee", teeCopy}};
+
+  std::printf("jobfilter benchmark (%s), %llu MiB job, best of %d\n", filter.c_str(),
+              static_cast<unsigned long long>(largeMiB), kRounds);
+  int failures = 0;
+  // The references run in the same arrangement, each round running every program once, so
+  // that a change in the machine's load falls on all of them; saved copies are removed.
+  auto report = [&](const char* title, const std::vector<std::pair<const char*, Program>>& references,
+                    const Program& measured, const std::optional<std::string>& spoolFile) {
+    std::printf("\n%s:\n", title);
+    std::vector<Best> refs(references.size());
+    Best job;
+    for (int round = 0; round < kRounds; ++round) {
+      for (std::size_t i = 0; i < references.size(); ++i) {
+        refs[i].add(runOnce(references[i].second, env, spoolFile, large, large));
+        removeCopies();
+      }
+      job.add(runOnce(measured, env, spoolFile, large, large));
+      removeCopies();
+    }
+    for (std::size_t i = 0; i < references.size(); ++i) printLine(references[i].first, refs[i], mib);
+    printLine("jobfilter", job, mib);
+    for (std::size_t i = 0; i < references.size(); ++i) {
+      std::printf("  ratio jobfilter/%s throughput: %.2f\n", references[i].first, refs[i].seconds / job.seconds);
+      failures += refs[i].ok ? 0 : 1;
+    }
+    failures += job.ok ? 0 : 1;
+  };
+  report("Spool file to a pipe", {{"cat", catFile}}, filterProgram("", true), spool);
+  report("Pipe to pipe", {{"cat", cat}}, filterProgram("", false), std::nullopt);
+  report("Spool file to a pipe, saved copy", {{"cat", catFile}, {"tee FILE", tee}},
+         filterProgram("QXFileOutput=PrintSave", true), spool);
+  report("Pipe to pipe, saved copy", {{"cat", cat}, {"tee FILE", tee}}, filterProgram("QXFileOutput=PrintSave", false),
+         std::nullopt);
+
+  std::printf("\nPeak resident memory of jobfilter, 10 MiB job against %llu MiB:\n",
+              static_cast<unsigned long long>(largeMiB));
+  struct MemoryShape {
+    const char* label;
+    std::string options;
+    bool spoolFile;
+  };
+  const MemoryShape shapes[] = {{"spool file to a pipe", "", true},
+                                {"pipe to pipe", "", false},
+                                {"pipe to pipe, saved copy", "QXFileOutput=PrintSave", false}};
+  const std::string smallSpool = folder + "/small.ps";
+  {
+    const int fd = ::open(smallSpool.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || !writeJob(fd, 10 * kMiB)) return 1;
+    ::close(fd);
+  }
+  for (const auto& shape : shapes) {
+    Program small{filter, jobArgs};
+    small.argv.push_back(shape.options);
+    Program big = small;
+    if (shape.spoolFile) {
+      small.argv.push_back(smallSpool);
+      big.argv.push_back(spool);
+    }
+    const Run s = runOnce(small, env, shape.spoolFile ? std::optional(smallSpool) : std::nullopt, 10 * kMiB, 10 * kMiB);
+    removeCopies();
+    const Run l = runOnce(big, env, shape.spoolFile ? std::optional(spool) : std::nullopt, large, large);
+    removeCopies();
+    std::printf("  %-26s %6ld KiB  %6ld KiB%s\n", shape.label, s.peakRssKiB, l.peakRssKiB,
+                s.ok && l.ok ? "" : "  (failed)");
+    failures += s.ok && l.ok ? 0 : 1;
+  }
 
   constexpr int kStarts = 200;
   std::vector<Run> filterStarts;
   std::vector<Run> baselineStarts;
+  const Program empty = filterProgram("", false);
+  const Program openOnly{baseline, {"ppd_open_baseline", ppd}};
   for (int i = 0; i < kStarts; ++i) {
-    filterStarts.push_back(runPiped(filter, filterArgs, env, 0));
-    baselineStarts.push_back(runPiped(baseline, {"ppd_open_baseline", ppd}, env, 0));
+    filterStarts.push_back(runOnce(empty, env, std::nullopt, 0, 0));
+    baselineStarts.push_back(runOnce(openOnly, env, std::nullopt, 0, 0));
   }
   const double filterStart = mean(filterStarts);
   const double baselineStart = mean(baselineStarts);
@@ -182,8 +278,9 @@ int main(int argc, char* argv[]) {
   std::printf("  open the PPD only  %7.2f ms%s\n", baselineStart * 1000, allOk(baselineStarts) ? "" : "  (failed)");
   std::printf("  jobfilter          %7.2f ms%s\n", filterStart * 1000, allOk(filterStarts) ? "" : "  (failed)");
   std::printf("  ratio jobfilter/open-only: %.2f\n", filterStart / baselineStart);
+  failures += allOk(filterStarts) && allOk(baselineStarts) ? 0 : 1;
 
   std::error_code ec;
   fs::remove_all(folder, ec);
-  return allOk(filterRuns) && small.ok && allOk(filterStarts) && allOk(baselineStarts) ? 0 : 1;
+  return failures == 0 ? 0 : 1;
 }

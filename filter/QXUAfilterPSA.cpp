@@ -1,14 +1,20 @@
 #include "QXUAfilterPSA.h"
 
 #include "RawOptions.h"
+#include "JobTargets.h"
 #include "SafeText.h"
 #include "SavedJobFile.h"
 #include "SetupBlock.h"
+#include "StatusLines.h"
+#include "UniqueFd.h"
 #include "Utility.h"
 
 #include <cups/ppd.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,9 +23,6 @@
 namespace {
 
 constexpr std::size_t kIdentityBufferSize = 256;
-constexpr std::size_t kCopyBlockSize = 4096;
-// Larger stdio buffers let the 4096-byte copy run at pipe speed.
-constexpr std::size_t kStreamBufferSize = 1 << 17;
 constexpr int kUnableToOpenInput = -1;
 
 using PPDFile = std::unique_ptr<ppd_file_t, decltype(&ppdClose)>;
@@ -62,9 +65,16 @@ struct Identity {
   char obfuscatedId[kIdentityBufferSize] = {};
 };
 
-void determineIdentity(Identity& identity, const std::string& loginUser) {
-  if (!getJAinformation(identity.accountId, identity.userId, loginUser.c_str(), sizeof identity.accountId,
-                        sizeof identity.userId)) {
+void determineIdentity(std::ostream& status, Identity& identity, const std::string& loginUser) {
+  bool found = getJAinformation(identity.accountId, identity.userId, loginUser.c_str(), sizeof identity.accountId,
+                                sizeof identity.userId);
+  // The account ID goes unquoted into a PJL line, where a blank would start parameters of its own.
+  if (found && !isPjlToken(identity.accountId)) {
+    reportError(status, "The account ID of the QXJA.prefs entry of \"" + shownText(loginUser) +
+                            "\" is not one word of printable ASCII; the job is accounted to account 0");
+    found = false;
+  }
+  if (!found) {
     std::snprintf(identity.accountId, sizeof identity.accountId, "0");
     std::snprintf(identity.userId, sizeof identity.userId, "%s", loginUser.c_str());
   }
@@ -79,7 +89,7 @@ struct UserAuthBlock {
 
 // The user-authentication data of the job: from its options (then stored for later jobs),
 // or, on printers that always require it, from what an earlier job of the user stored.
-UserAuthBlock decideUserAuth(const ParsedOptions& options, ppd_file_t* ppd, const char* qxType,
+UserAuthBlock decideUserAuth(std::ostream& status, const ParsedOptions& options, ppd_file_t* ppd, const char* qxType,
                              const std::string& loginUser, const char* obfuscatedId) {
   const std::string storedKey = "UAData" + loginUser;
   UserAuthBlock block;
@@ -88,33 +98,24 @@ UserAuthBlock decideUserAuth(const ParsedOptions& options, ppd_file_t* ppd, cons
   const char* password = options.value("QXUAPassword");
   if (useUserAuth != nullptr && userName != nullptr && password != nullptr) {
     block.info = {useUserAuth, userName, password, obfuscatedId};
-    writeUAInfoToDynamicPPD(storedKey.c_str(), block.info, loginUser);
+    writeUAInfoToDynamicPPD(status, storedKey.c_str(), block.info, loginUser);
     block.written = true;
   } else if (equals(qxType, "USERAUTH")) {
     const char* storedValue = isStorablePPDKey(storedKey) ? exactAttributeValue(ppd, storedKey.c_str()) : nullptr;
-    const auto stored = readStoredUAData(storedValue, loginUser);
+    const auto stored = readStoredUAData(status, storedValue, loginUser);
     if (stored) {
       block.stored = *stored;
       block.info = {block.stored.useUserAuth.c_str(), block.stored.userName.c_str(), block.stored.password.c_str(),
                     block.stored.obfuscatedId.c_str()};
       // A value an earlier version stored in the clear is stored again sealed, so that the
       // PPD stops showing the password.
-      if (!isSealedUAData(storedValue)) writeUAInfoToDynamicPPD(storedKey.c_str(), block.info, loginUser);
+      if (!isSealedUAData(storedValue)) writeUAInfoToDynamicPPD(status, storedKey.c_str(), block.info, loginUser);
     } else {
       block.info = {nullptr, nullptr, nullptr, obfuscatedId};
     }
     block.written = true;
   }
   return block;
-}
-
-void copyJobData(std::FILE* input, bool toStdout, std::FILE* file) {
-  char block[kCopyBlockSize];
-  for (;;) {
-    const std::size_t got = std::fread(block, 1, sizeof block, input);
-    if (got == 0) break;
-    printBytes(std::string_view(block, got), toStdout, file);
-  }
 }
 
 // The job options the stream depends on; all absent in a job without options.
@@ -138,32 +139,35 @@ JobSettings readJobSettings(const ParsedOptions& options) {
   return settings;
 }
 
-struct OutputTargets {
+struct OutputMode {
   bool toStdout = true;
   std::optional<SavedJobFile> saved;
   // With "Save" the file is the job's only destination: losing it must fail the job.
   bool fileIsOnlyDestination = false;
-  std::FILE* file() const { return saved ? saved->stream : nullptr; }
 };
 
 // "Save" keeps the stream only in the file, "Off" or no value only sends it, any other value
 // does both; a suppressed adjustment print sends nothing but the last UEL.
-OutputTargets settleOutput(const JobSettings& settings) {
-  OutputTargets targets;
+OutputMode settleOutput(std::ostream& status, const JobSettings& settings) {
+  OutputMode targets;
   if (equals(settings.adjustments.noPrintAdjust(), "true")) {
     targets.toStdout = false;
   } else if (settings.fileOutput != nullptr && !equals(settings.fileOutput, "Off")) {
     targets.toStdout = !equals(settings.fileOutput, "Save");
     targets.fileIsOnlyDestination = !targets.toStdout;
-    targets.saved = openSavedJobFile();
+    targets.saved = openSavedJobFile(status);
   }
   return targets;
 }
 
+bool asksForSecurePrint(const ParsedOptions& options) {
+  const char* secureType = options.value("com.corvalt.print.SecurePrint.Type");
+  return equals(secureType, "Secure") || equals(secureType, "Spool");
+}
+
 void printJobName(bool toStdout, std::FILE* file, const ParsedOptions& options, const char* jobSpool,
                   const std::optional<std::string>& title) {
-  const char* secureType = options.value("com.corvalt.print.SecurePrint.Type");
-  if (equals(secureType, "Secure") || equals(secureType, "Spool")) {
+  if (asksForSecurePrint(options)) {
     printJobType(toStdout, file, options.options, options.count);
     return;
   }
@@ -201,12 +205,13 @@ void printJobAccounting(bool toStdout, std::FILE* file, const char* qxUser, cons
   printJAInfo(toStdout, file, jobAccounting);
 }
 
-// The last UEL goes to the printer in every output mode.
-void printTrailer(bool toStdout, std::FILE* file, int eojCount) {
+void printTrailer(const JobTargets& targets, int eojCount) {
+  const bool toStdout = targets.toStdout();
+  std::FILE* file = targets.file();
   print("\x04", toStdout, file);
   print(kUEL, toStdout, file);
   for (int i = 0; i < eojCount; ++i) print("@PJL EOJ\n", toStdout, file);
-  print(kUEL, true, file);
+  print(kUEL, targets.printerWorks(), file);
 }
 
 }  // namespace
@@ -289,53 +294,64 @@ void obfuscateStrType2(const char* source, char* destination, std::size_t destin
   }
 }
 
-int runJobFilter(int argc, char* argv[], const char* ppdPath) {
+int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& status) {
   if (argc < 6) {
-    std::fputs("Usage: jobfilter job-id user title copies options [file]\n", stderr);
+    status << "Usage: jobfilter job-id user title copies options [file]\n" << std::flush;
     return 1;
   }
 
-  std::FILE* input = stdin;
+  // Standard input stays open: the process owns it.
+  UniqueFd inputFile;
+  int input = STDIN_FILENO;
+  std::string inputName = "standard input";
   if (argc != 6) {
-    input = std::fopen(argv[6], "rb");
-    if (input == nullptr) {
-      std::perror("ERROR: unable to open print file - ");
+    inputFile = UniqueFd(open(argv[6], O_RDONLY | O_CLOEXEC));
+    input = inputFile.get();
+    if (!inputFile.valid()) {
+      reportError(status, std::string("unable to open print file - : ") + std::strerror(errno));
       return kUnableToOpenInput;
     }
+    inputName = std::string("\"") + argv[6] + "\"";
   }
-  // Static: standard output is flushed again at exit, after this function has returned.
-  static char inputBuffer[kStreamBufferSize];
-  static char outputBuffer[kStreamBufferSize];
-  std::setvbuf(input, inputBuffer, _IOFBF, sizeof inputBuffer);
-  std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
   const std::string loginUser = argv[2];
 
-  if (ppdPath == nullptr) std::fputs("ERROR: PPD environment variable not set!\n", stderr);
+  if (ppdPath == nullptr) reportError(status, "PPD environment variable not set!");
   PPDFile ppd(ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr, &ppdClose);
-  if (!ppd) std::fprintf(stderr, "ERROR: Unable to load PPD file \"%s\"!\n", ppdPath != nullptr ? ppdPath : "(none)");
+  if (!ppd)
+    reportError(status, std::string("Unable to load PPD file \"") + (ppdPath != nullptr ? ppdPath : "(none)") + "\"!");
 
   const char* qxUser = ppdAttributeValue(ppd.get(), "QXUSER");
   if (qxUser == nullptr) qxUser = "ERROR";
   Identity identity;
-  determineIdentity(identity, loginUser);
+  determineIdentity(status, identity, loginUser);
   const char* qxType = ppdAttributeValue(ppd.get(), "QXTYPE");
   if (qxType == nullptr) qxType = "UNKNOWN";
 
   const ParsedOptions options(argv[5]);
+  // A document sent as secure must never come out of the printer unprotected, nor carry
+  // PJL parameters of the user's choosing.
+  const char* securePassword = options.value(kSecurePrintPasswordOption);
+  if (asksForSecurePrint(options) && securePassword != nullptr && !isPjlToken(securePassword)) {
+    reportError(status, std::string("The secure-print password (") + kSecurePrintPasswordOption +
+                            ") is not one word of printable ASCII; the job is not printed");
+    return 1;
+  }
   const JobSettings settings = readJobSettings(options);
   const std::string_view rawOptions = argv[5];
   const std::string copiesText = copiesTextFromOptions(rawOptions);
-  writeAdjustmentPPDRequests(settings.adjustments, loginUser);
+  writeAdjustmentPPDRequests(status, settings.adjustments, loginUser);
   LayoutValues layout{.orientationCode = orientationCodeFromOptions(rawOptions),
                       .nupText = nupTextFromOptions(rawOptions)};
 
-  OutputTargets targets = settleOutput(settings);
-  const bool toStdout = targets.toStdout;
+  OutputMode mode = settleOutput(status, settings);
+  JobTargets targets(status, mode.toStdout, std::move(mode.saved), mode.fileIsOnlyDestination);
+  const bool toStdout = targets.toStdout();
   std::FILE* file = targets.file();
-  bool savedFileFailed = targets.fileIsOnlyDestination && !targets.saved;
+  // With no target the input is not read at all.
+  if ((toStdout || file != nullptr) && !targets.startReading(input, inputName)) return targets.finish();
 
-  const UserAuthBlock userAuth = decideUserAuth(options, ppd.get(), qxType, loginUser, identity.obfuscatedId);
+  const UserAuthBlock userAuth = decideUserAuth(status, options, ppd.get(), qxType, loginUser, identity.obfuscatedId);
   if (userAuth.written) {
     print(kUEL, toStdout, file);
     print("@PJL JOB\n", toStdout, file);
@@ -355,14 +371,7 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath) {
   layout.specialColorQuantity = options.value("com.corvalt.print.SpecialColor.Quantitiy");
   printSetupBlock(toStdout, file, settings.adjustments, layout);
 
-  if (toStdout || file != nullptr) copyJobData(input, toStdout, file);
-  printTrailer(toStdout, file, userAuth.written ? 2 : 1);
-
-  if (targets.saved && !closeSavedJobFile(*targets.saved) && targets.fileIsOnlyDestination) savedFileFailed = true;
-  if (input != stdin) std::fclose(input);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("ERROR: Unable to write the job to the printer\n", stderr);
-    return 1;
-  }
-  return savedFileFailed ? 1 : 0;
+  if (!targets.copyJobData()) return targets.finish();
+  printTrailer(targets, userAuth.written ? 2 : 1);
+  return targets.finish();
 }

@@ -5,6 +5,7 @@
 #include <cups/cups.h>
 
 #include <cstddef>
+#include <ostream>
 
 // Value of the first option, in array order, whose name equals name ignoring case.
 const char* getCupsOptionValue(cups_option_t* options, int count, const char* name);
@@ -18,6 +19,6 @@ bool getJAinformation(char* accountId, char* userId, const char* userName, std::
 void obfuscateStrType2(const char* source, char* destination, std::size_t destinationSize);
 
 // One job: argv as CUPS passes it, ppdPath from the PPD variable (null when unset).
-// Writes the job stream to standard output and scheduler messages to standard error;
-// returns the process exit status.
-int runJobFilter(int argc, char* argv[], const char* ppdPath);
+// Writes the job stream to standard output and the lines for the scheduler ("ERROR:",
+// "DEBUG:", "PPD:") to status; returns the process exit status.
+int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& status);

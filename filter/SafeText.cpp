@@ -55,6 +55,10 @@ std::optional<std::string> pjlSafeText(const char* text) {
   return safe;
 }
 
+bool isPjlToken(std::string_view value) {
+  return !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c > 0x20 && c < 0x7F && c != '"'; });
+}
+
 bool isPostScriptValue(std::string_view value) {
   if (value == "true" || value == "false") return true;
   if (value.size() >= 2 && value.front() == '/')

@@ -10,6 +10,10 @@
 // Text for a PJL line: cut before the first control byte, double quotes become blanks.
 std::optional<std::string> pjlSafeText(const char* text);
 
+// A value that a PJL line carries unquoted (a password, an account ID): the printer reads
+// it up to the next blank, so it must be one run of printable ASCII, without quotes.
+bool isPjlToken(std::string_view value);
+
 // A value that the setup block may carry: one PostScript number, true, false or a literal name.
 bool isPostScriptValue(std::string_view value);
 

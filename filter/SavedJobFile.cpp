@@ -1,5 +1,6 @@
 #include "SavedJobFile.h"
 
+#include "StatusLines.h"
 #include "Utility.h"
 
 #include <fcntl.h>
@@ -15,54 +16,69 @@ constexpr std::size_t kMaxPathLength = 511;
 // Far more jobs in one second than any printer sees; ends the search in a folder gone wrong.
 constexpr int kMaxNumberedNames = 10000;
 
-std::string candidatePath(const std::string& folder, const std::string& name, int number) {
-  if (number == 0) return folder + "/" + name + ".ps";
-  return folder + "/" + name + " - " + std::to_string(number) + ".ps";
+std::string candidateName(const std::string& timestamp, int number) {
+  if (number == 0) return timestamp + ".ps";
+  return timestamp + " - " + std::to_string(number) + ".ps";
 }
 
-std::optional<SavedJobFile> fail(const std::string& what, const std::string& path, int error) {
-  std::fprintf(stderr, "ERROR: Unable to save the job to \"%s\": %s: %s\n", path.c_str(), what.c_str(),
-               std::strerror(error));
+std::optional<SavedJobFile> fail(std::ostream& status, const std::string& path, const std::string& problem) {
+  reportError(status, "Unable to save the job to \"" + path + "\": " + problem);
   return std::nullopt;
+}
+
+std::optional<SavedJobFile> fail(std::ostream& status, const std::string& what, const std::string& path, int error) {
+  return fail(status, path, what + ": " + std::strerror(error));
 }
 
 }  // namespace
 
-std::optional<SavedJobFile> openSavedJobFile() {
-  const auto caches = getCachesDirectoryPath();
-  const std::string name = getFileName();
-  const bool folderReady = createDirectoryToCaches(getManufacturer());
-  const std::string folder = caches.value_or("") + "/" + getManufacturer();
-  if (!caches || !folderReady) return fail("cannot create the folder", folder, errno);
+std::optional<SavedJobFile> openSavedJobFile(std::ostream& status) {
+  const std::string timestamp = getFileName();
+  OpenedFolder folder = openCacheFolder(getManufacturer());
+  if (!folder.fd.valid()) return fail(status, folder.path, folder.problem);
 
   for (int number = 0; number < kMaxNumberedNames; ++number) {
-    const std::string path = candidatePath(folder, name, number);
-    if (path.size() > kMaxPathLength) return fail("path too long", path, ENAMETOOLONG);
+    const std::string name = candidateName(timestamp, number);
+    const std::string path = folder.path + "/" + name;
+    if (path.size() > kMaxPathLength) return fail(status, "path too long", path, ENAMETOOLONG);
     // O_EXCL: two jobs saved in the same second must never share or overwrite a file.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = openat(folder.fd.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return fail("cannot create the file", path, errno);
+    if (fd < 0) return fail(status, "cannot create the file", path, errno);
+    // Set on the descriptor: the name may be someone else's file by the time a path is used.
+    fchmod(fd, 0644);
     std::FILE* stream = fdopen(fd, "w");
     if (stream == nullptr) {
       const int error = errno;
       close(fd);
-      return fail("cannot open the file", path, error);
+      unlinkat(folder.fd.get(), name.c_str(), 0);
+      return fail(status, "cannot open the file", path, error);
     }
-    return SavedJobFile{stream, path};
+    return SavedJobFile{stream, path, std::move(folder.fd), name};
   }
-  return fail("no free file name", candidatePath(folder, name, kMaxNumberedNames), EEXIST);
+  return fail(status, "no free file name", folder.path + "/" + candidateName(timestamp, kMaxNumberedNames), EEXIST);
 }
 
-bool closeSavedJobFile(SavedJobFile& saved) {
-  const bool writeFailed = std::ferror(saved.stream) != 0;
+bool closeSavedJobFile(SavedJobFile& saved, std::ostream& status) {
+  if (std::ferror(saved.stream) != 0) {
+    discardSavedJobFile(saved, status, "write failed");
+    return false;
+  }
   const int closeResult = std::fclose(saved.stream);
   const int error = errno;
   saved.stream = nullptr;
-  chmod(saved.path.c_str(), 0644);
-  if (writeFailed || closeResult != 0) {
-    std::fprintf(stderr, "ERROR: Unable to save the job to \"%s\": %s\n", saved.path.c_str(),
-                 writeFailed ? "write failed" : std::strerror(error));
+  if (closeResult != 0) {
+    discardSavedJobFile(saved, status, std::strerror(error));
     return false;
   }
   return true;
+}
+
+void discardSavedJobFile(SavedJobFile& saved, std::ostream& status, const std::string& cause) {
+  if (saved.stream != nullptr) std::fclose(saved.stream);
+  saved.stream = nullptr;
+  const bool removed = unlinkat(saved.folder.get(), saved.name.c_str(), 0) == 0;
+  const std::string outcome = removed ? "the partial file was removed"
+                                      : std::string("the partial file could not be removed: ") + std::strerror(errno);
+  reportError(status, "Unable to save the job to \"" + saved.path + "\": " + cause + "; " + outcome);
 }

@@ -8,10 +8,14 @@
 
 namespace {
 
+constexpr std::size_t kNotWritten = 0;
+
 struct ChainEntry {
   const char* option;
   const char* prefix;  // "globaldict /QX@_... ", null for an option with no dictionary entry
   const char* suffix;
+  // 1-based place in the stored "PosAdj" list and in the setup block, which share one order.
+  std::size_t outputPosition;
 };
 
 constexpr const char* kPercent = " 100 div put\n";
@@ -19,41 +23,49 @@ constexpr const char* kMillimetresX = " 72 mul 25.4 div put\n";
 constexpr const char* kMillimetresY = " -72 mul 25.4 div put\n";
 constexpr const char* kSkew = " neg put\n";
 
+// In lookup order: the mode, the flag that suppresses printing, the reset flag, then the
+// 25 path values. They are written as the mode, the 25 path values, then the reset flag.
 constexpr std::array<ChainEntry, kAdjustmentChainLength> kChain{{
-    {"QXAdjMode", "globaldict /QX@_AdjustMode ", " put\n"},
-    {"QXNoPrtAdj", nullptr, nullptr},
-    {"QXAPResetAdj", "globaldict /QX@_APResetAdj ", " put\n"},
-    {"QXScaleAdjSimX1", "globaldict /QX@_ScaleSimXFront ", kPercent},
-    {"QXScaleAdjSimY1", "globaldict /QX@_ScaleSimYFront ", kPercent},
-    {"QXPosAdjSimX1", "globaldict /QX@_OffsetSimXFront ", kMillimetresX},
-    {"QXPosAdjSimY1", "globaldict /QX@_OffsetSimYFront ", kMillimetresY},
-    {"QXSkewAdjSim1", "globaldict /QX@_SkewSimFront ", kSkew},
-    {"QXScaleAdjDupLX1", "globaldict /QX@_ScaleLXFront ", kPercent},
-    {"QXScaleAdjDupLY1", "globaldict /QX@_ScaleLYFront ", kPercent},
-    {"QXPosAdjDupLX1", "globaldict /QX@_OffsetLXFront ", kMillimetresX},
-    {"QXPosAdjDupLY1", "globaldict /QX@_OffsetLYFront ", kMillimetresY},
-    {"QXSkewAdjDupL1", "globaldict /QX@_SkewLFront ", kSkew},
-    {"QXScaleAdjDupLX2", "globaldict /QX@_ScaleLXBack ", kPercent},
-    {"QXScaleAdjDupLY2", "globaldict /QX@_ScaleLYBack ", kPercent},
-    {"QXPosAdjDupLX2", "globaldict /QX@_OffsetLXBack ", kMillimetresX},
-    {"QXPosAdjDupLY2", "globaldict /QX@_OffsetLYBack ", kMillimetresY},
-    {"QXSkewAdjDupL2", "globaldict /QX@_SkewLBack ", kSkew},
-    {"QXScaleAdjDupSX1", "globaldict /QX@_ScaleSXFront ", kPercent},
-    {"QXScaleAdjDupSY1", "globaldict /QX@_ScaleSYFront ", kPercent},
-    {"QXPosAdjDupSX1", "globaldict /QX@_OffsetSXFront ", kMillimetresX},
-    {"QXPosAdjDupSY1", "globaldict /QX@_OffsetSYFront ", kMillimetresY},
-    {"QXSkewAdjDupS1", "globaldict /QX@_SkewSFront ", kSkew},
-    {"QXScaleAdjDupSX2", "globaldict /QX@_ScaleSXBack ", kPercent},
-    {"QXScaleAdjDupSY2", "globaldict /QX@_ScaleSYBack ", kPercent},
-    {"QXPosAdjDupSX2", "globaldict /QX@_OffsetSXBack ", kMillimetresX},
-    {"QXPosAdjDupSY2", "globaldict /QX@_OffsetSYBack ", kMillimetresY},
-    {"QXSkewAdjDupS2", "globaldict /QX@_SkewSBack ", kSkew},
+    {"QXAdjMode", "globaldict /QX@_AdjustMode ", " put\n", 1},
+    {"QXNoPrtAdj", nullptr, nullptr, kNotWritten},
+    {"QXAPResetAdj", "globaldict /QX@_APResetAdj ", " put\n", 27},
+    {"QXScaleAdjSimX1", "globaldict /QX@_ScaleSimXFront ", kPercent, 2},
+    {"QXScaleAdjSimY1", "globaldict /QX@_ScaleSimYFront ", kPercent, 3},
+    {"QXPosAdjSimX1", "globaldict /QX@_OffsetSimXFront ", kMillimetresX, 4},
+    {"QXPosAdjSimY1", "globaldict /QX@_OffsetSimYFront ", kMillimetresY, 5},
+    {"QXSkewAdjSim1", "globaldict /QX@_SkewSimFront ", kSkew, 6},
+    {"QXScaleAdjDupLX1", "globaldict /QX@_ScaleLXFront ", kPercent, 7},
+    {"QXScaleAdjDupLY1", "globaldict /QX@_ScaleLYFront ", kPercent, 8},
+    {"QXPosAdjDupLX1", "globaldict /QX@_OffsetLXFront ", kMillimetresX, 9},
+    {"QXPosAdjDupLY1", "globaldict /QX@_OffsetLYFront ", kMillimetresY, 10},
+    {"QXSkewAdjDupL1", "globaldict /QX@_SkewLFront ", kSkew, 11},
+    {"QXScaleAdjDupLX2", "globaldict /QX@_ScaleLXBack ", kPercent, 12},
+    {"QXScaleAdjDupLY2", "globaldict /QX@_ScaleLYBack ", kPercent, 13},
+    {"QXPosAdjDupLX2", "globaldict /QX@_OffsetLXBack ", kMillimetresX, 14},
+    {"QXPosAdjDupLY2", "globaldict /QX@_OffsetLYBack ", kMillimetresY, 15},
+    {"QXSkewAdjDupL2", "globaldict /QX@_SkewLBack ", kSkew, 16},
+    {"QXScaleAdjDupSX1", "globaldict /QX@_ScaleSXFront ", kPercent, 17},
+    {"QXScaleAdjDupSY1", "globaldict /QX@_ScaleSYFront ", kPercent, 18},
+    {"QXPosAdjDupSX1", "globaldict /QX@_OffsetSXFront ", kMillimetresX, 19},
+    {"QXPosAdjDupSY1", "globaldict /QX@_OffsetSYFront ", kMillimetresY, 20},
+    {"QXSkewAdjDupS1", "globaldict /QX@_SkewSFront ", kSkew, 21},
+    {"QXScaleAdjDupSX2", "globaldict /QX@_ScaleSXBack ", kPercent, 22},
+    {"QXScaleAdjDupSY2", "globaldict /QX@_ScaleSYBack ", kPercent, 23},
+    {"QXPosAdjDupSX2", "globaldict /QX@_OffsetSXBack ", kMillimetresX, 24},
+    {"QXPosAdjDupSY2", "globaldict /QX@_OffsetSYBack ", kMillimetresY, 25},
+    {"QXSkewAdjDupS2", "globaldict /QX@_SkewSBack ", kSkew, 26},
 }};
 
-// The stored list and the setup block share one order: the mode, the 25 path values,
-// then the reset flag.
-constexpr std::array<std::size_t, 27> kOutputOrder{0,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                                   16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 2};
+constexpr std::size_t kWrittenCount = kAdjustmentChainLength - 1;
+
+// Chain indexes in output order, derived from the table.
+constexpr std::array<std::size_t, kWrittenCount> outputOrder() {
+  std::array<std::size_t, kWrittenCount> order{};
+  for (std::size_t i = 0; i < kChain.size(); ++i)
+    if (kChain[i].outputPosition != kNotWritten) order[kChain[i].outputPosition - 1] = i;
+  return order;
+}
+constexpr auto kOutputOrder = outputOrder();
 
 // One "globaldict" line. An absent value leaves the prefix followed by the suffix; a value
 // that is not a plain PostScript token would run as code in the printer, so its line is left out.
@@ -79,17 +91,18 @@ AdjustmentValues lookUpAdjustmentValues(cups_option_t* options, int count) {
   return values;
 }
 
-void writeAdjustmentPPDRequests(const AdjustmentValues& values, const std::string& loginUser) {
+void writeAdjustmentPPDRequests(std::ostream& status, const AdjustmentValues& values, const std::string& loginUser) {
   if (values.allPresent()) {
+    // One separator between every two values, so that an empty value keeps its field.
     std::string list;
-    for (std::size_t index : kOutputOrder) {
-      if (!list.empty()) list += ',';
-      list += values.chain[index];
+    for (std::size_t position = 0; position < kOutputOrder.size(); ++position) {
+      if (position > 0) list += ',';
+      list += values.chain[kOutputOrder[position]];
     }
-    writePPDRequest("PosAdj" + loginUser, list);
+    writePPDRequest(status, "PosAdj" + loginUser, list);
   }
   if (values.whitePresent())
-    writePPDRequest("WhiteAdj" + loginUser, std::string(values.whiteX) + "," + values.whiteY);
+    writePPDRequest(status, "WhiteAdj" + loginUser, std::string(values.whiteX) + "," + values.whiteY);
 }
 
 void printSetupBlock(bool toStdout, std::FILE* file, const AdjustmentValues& values, const LayoutValues& layout) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 inline constexpr std::size_t kAdjustmentChainLength = 28;
@@ -24,8 +25,8 @@ struct AdjustmentValues {
 
 AdjustmentValues lookUpAdjustmentValues(cups_option_t* options, int count);
 
-// "PosAdj<user>" and "WhiteAdj<user>" requests on standard error.
-void writeAdjustmentPPDRequests(const AdjustmentValues& values, const std::string& loginUser);
+// "PosAdj<user>" and "WhiteAdj<user>" requests on the status stream.
+void writeAdjustmentPPDRequests(std::ostream& status, const AdjustmentValues& values, const std::string& loginUser);
 
 struct LayoutValues {
   int orientationCode = 0;

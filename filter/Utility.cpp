@@ -2,8 +2,10 @@
 
 #include "QXUAfilterPSA.h"
 #include "SafeText.h"
+#include "StatusLines.h"
 #include "UADataSeal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
@@ -102,19 +104,16 @@ std::string folderFromEnvironment(const char* variable, const char* fallback) {
 }
 
 // A key or folder that is there but unsafe is the administrator's to mend.
-void reportKeyProblem(const std::string& problem, const char* consequence) {
-  if (!problem.empty()) std::fprintf(stderr, "ERROR: Credentials key refused, %s; %s\n", problem.c_str(), consequence);
+void reportKeyProblem(std::ostream& status, const std::string& problem, std::string_view consequence) {
+  if (!problem.empty()) reportError(status, "Credentials key refused, " + problem + "; " + std::string(consequence));
 }
 
 }  // namespace
 
-void printBytes(std::string_view bytes, bool toStdout, std::FILE* file) {
-  if (toStdout) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  if (file != nullptr) std::fwrite(bytes.data(), 1, bytes.size(), file);
-}
-
 void print(const char* text, bool toStdout, std::FILE* file) {
-  if (text != nullptr) printBytes(text, toStdout, file);
+  if (text == nullptr) return;
+  if (toStdout) std::fputs(text, stdout);
+  if (file != nullptr) std::fputs(text, file);
 }
 
 void printUAInfo(bool toStdout, std::FILE* file, const UAInfo& info) {
@@ -140,9 +139,9 @@ void printJobType(bool toStdout, std::FILE* file, cups_option_t* options, int co
   const char* type = getCupsOptionValue(options, count, "com.corvalt.print.SecurePrint.Type");
   if (type == nullptr || (std::strcmp(type, "Secure") != 0 && std::strcmp(type, "Spool") != 0)) return;
   const auto name = pjlSafeText(getCupsOptionValue(options, count, "com.corvalt.print.SecurePrint.Name"));
-  const auto password = pjlSafeText(getCupsOptionValue(options, count, "com.corvalt.print.SecurePrint.Password"));
-  if (!name || !password) return;
-  std::string lines = "@PJL ZUBSECURE PASSWORD=" + *password;
+  const char* password = getCupsOptionValue(options, count, kSecurePrintPasswordOption);
+  if (!name || password == nullptr || !isPjlToken(password)) return;
+  std::string lines = std::string("@PJL ZUBSECURE PASSWORD=") + password;
   if (std::strcmp(type, "Spool") == 0) lines += " PERMANENT=ON";
   lines += "\n@PJL JOB NAME=\"" + *name + "\"\n";
   print(lines.c_str(), toStdout, file);
@@ -150,9 +149,10 @@ void printJobType(bool toStdout, std::FILE* file, cups_option_t* options, int co
 
 void printJAInfo(bool toStdout, std::FILE* file, const JAInfo& info) {
   const bool utf8 = info.shiftJis == 0;
-  const std::string computerName = hostName();
+  // Anyone who can set the host name (a container's owner) could otherwise add PJL lines.
+  const auto computerName = pjlSafeText(hostName().c_str());
   writeFormatted(toStdout, file, "@PJL ZUBAUXJOBINFO DATA=\"ComputerName=",
-                 resize(computerName.c_str(), 60, utf8), "\"\n");
+                 resize(computerName->c_str(), 60, utf8), "\"\n");
   writeFormatted(toStdout, file, "@PJL ZUBAUXJOBINFO DATA=\"UserName=", resize(info.userName, 60, utf8), "\"\n");
   print("@PJL ZUBAUXJOBINFO DATA=\"PortName=", toStdout, file);
   print(info.portName, toStdout, file);
@@ -206,43 +206,38 @@ std::optional<std::string> resize(const char* text, int maxBytes, bool utf8) {
 
 const char* getManufacturer() { return "Quorin"; }
 
-void writePPDRequest(std::string_view key, std::string_view value) {
+void writePPDRequest(std::ostream& status, std::string_view key, std::string_view value) {
   if (const auto line = formatPPDRequest(key, value)) {
-    std::fputs(line->c_str(), stderr);
+    status << *line << std::flush;
   } else {
-    // The key holds the user name: shown with anything but plain ASCII masked, so that it
-    // cannot start a status line of its own.
-    std::string shownKey(key.substr(0, 64));
-    for (char& c : shownKey)
-      if (c <= 0x20 || c >= 0x7F) c = '?';
-    std::fprintf(stderr, "DEBUG: Not storing %s in the PPD: the key or value could change or break the PPD\n",
-                 shownKey.c_str());
+    // The key holds the user name.
+    reportDebug(status, "Not storing " + shownText(key) + " in the PPD: the key or value could change or break the PPD");
   }
 }
 
-void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info, std::string_view loginUser) {
+void writeUAInfoToDynamicPPD(std::ostream& status, const char* attributeName, const UAInfo& info,
+                             std::string_view loginUser) {
   auto text = [](const char* field) { return std::string(field != nullptr ? field : ""); };
   const StoredUAData fields{text(info.userName), text(info.password), text(info.obfuscatedId), text(info.useUserAuth)};
   const auto caches = getCachesDirectoryPath();
   std::string keyProblem;
   const auto sealed = caches ? sealUAData(fields, loginUser, *caches, &keyProblem) : std::nullopt;
   if (!sealed) {
-    reportKeyProblem(keyProblem, "the user-authentication data is not stored");
-    if (keyProblem.empty())
-      std::fputs("DEBUG: No key to protect the user-authentication data; it is not stored\n", stderr);
+    reportKeyProblem(status, keyProblem, "the user-authentication data is not stored");
+    if (keyProblem.empty()) reportDebug(status, "No key to protect the user-authentication data; it is not stored");
     return;
   }
-  writePPDRequest(attributeName, *sealed);
+  writePPDRequest(status, attributeName, *sealed);
 }
 
-std::optional<StoredUAData> readStoredUAData(const char* stored, std::string_view loginUser) {
+std::optional<StoredUAData> readStoredUAData(std::ostream& status, const char* stored, std::string_view loginUser) {
   if (stored == nullptr) return std::nullopt;
   if (!isSealedUAData(stored)) return splitCommaForm(stored);
   const auto caches = getCachesDirectoryPath();
   if (!caches) return std::nullopt;
   std::string keyProblem;
   auto clear = openUAData(stored, loginUser, *caches, &keyProblem);
-  reportKeyProblem(keyProblem, "the stored user-authentication data is not used");
+  reportKeyProblem(status, keyProblem, "the stored user-authentication data is not used");
   return clear;
 }
 
@@ -252,30 +247,48 @@ std::optional<std::string> getCachesDirectoryPath() {
   return folderFromEnvironment("CUPS_CACHEDIR", "/var/cache/cups");
 }
 
-bool createDirectoryToCaches(const char* name) {
+OpenedFolder openCacheFolder(const char* name) {
+  OpenedFolder opened;
   const auto caches = getCachesDirectoryPath();
-  if (!caches || name == nullptr) return false;
-  const std::string path = *caches + "/" + name;
+  if (!caches || name == nullptr) return opened;
+  opened.path = *caches + "/" + name;
+  auto refuse = [&opened](const std::string& problem) {
+    opened.fd = UniqueFd();
+    opened.problem = problem;
+    return std::move(opened);
+  };
+  // The cache folder itself is the scheduler's configuration and is followed as named.
+  UniqueFd folder(open(caches->front() == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::vector<std::string> components;
+  for (std::size_t start = 0; start <= caches->size();) {
+    const std::size_t end = std::min(caches->find('/', start), caches->size());
+    if (end > start) components.push_back(caches->substr(start, end - start));
+    start = end + 1;
+  }
+  components.push_back(name);
+  for (std::size_t i = 0; i < components.size() && folder.valid(); ++i) {
+    const bool last = i + 1 == components.size();
+    const bool made = mkdirat(folder.get(), components[i].c_str(), 0755) == 0;
+    if (!made && errno != EEXIST) return refuse(std::string("cannot create the folder: ") + std::strerror(errno));
+    // A folder made here, and the manufacturer's folder always, is never reached through a link.
+    const int noFollow = made || last ? O_NOFOLLOW : 0;
+    UniqueFd next(openat(folder.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow));
+    if (!next.valid()) {
+      const int error = errno;
+      struct stat info {};
+      if (fstatat(folder.get(), components[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+        return refuse("the folder is a symbolic link");
+      return refuse(std::string("cannot open the folder: ") + std::strerror(error));
+    }
+    if (made) fchmod(next.get(), 0755);
+    folder = std::move(next);
+  }
+  if (!folder.valid()) return refuse(std::string("cannot open the folder: ") + std::strerror(errno));
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return true;
-    errno = ENOTDIR;  // so that the caller's message names the real cause
-    return false;
-  }
-  // Create each missing folder from the top down, each with exactly 0755.
-  std::vector<std::string> missing;
-  for (std::string p = path; !p.empty() && stat(p.c_str(), &info) != 0;) {
-    missing.push_back(p);
-    // A relative path ends at its first component.
-    const std::size_t slash = p.find_last_of('/');
-    p = slash == std::string::npos ? std::string() : p.substr(0, slash);
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    // A folder another job made meanwhile keeps the permissions it was given.
-    if (mkdir(it->c_str(), 0755) == 0) chmod(it->c_str(), 0755);
-    else if (errno != EEXIST) return false;
-  }
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (fstat(folder.get(), &info) != 0) return refuse(std::string("cannot open the folder: ") + std::strerror(errno));
+  if (info.st_uid != geteuid()) return refuse("the folder belongs to another user");
+  opened.fd = std::move(folder);
+  return opened;
 }
 
 std::string getFileName() {

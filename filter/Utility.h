@@ -4,11 +4,13 @@
 // parsed option array and live until exit); computed texts are returned by value.
 
 #include "UADataSeal.h"
+#include "UniqueFd.h"
 
 #include <cups/cups.h>
 
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -34,13 +36,16 @@ struct JAInfo {
   int shiftJis = 0;
 };
 
-// Where the job stream goes: standard output when toStdout, and the saved file when open.
-// Write errors are sticky on the streams and checked once when the job ends.
+// Where the job stream's texts go: standard output when toStdout, and the saved file when
+// open. Write errors are sticky on the streams; the job's targets check them when the header
+// is complete and when the job ends.
 void print(const char* text, bool toStdout, std::FILE* file);
-void printBytes(std::string_view bytes, bool toStdout, std::FILE* file);
 
 void printUAInfo(bool toStdout, std::FILE* file, const UAInfo& info);
 void printJobSpool(bool toStdout, std::FILE* file, const char* jobSpool);
+inline constexpr const char* kSecurePrintPasswordOption = "com.corvalt.print.SecurePrint.Password";
+// The secure-print lines and the job name; nothing when the password is absent or not a
+// PJL token (the driver fails such a job first).
 void printJobType(bool toStdout, std::FILE* file, cups_option_t* options, int count);
 void printJAInfo(bool toStdout, std::FILE* file, const JAInfo& info);
 void printRotateSortable(bool toStdout, std::FILE* file, const char* rotateSort, const char* copiesText);
@@ -52,23 +57,36 @@ std::optional<std::string> resize(const char* text, int maxBytes, bool utf8);
 
 const char* getManufacturer();
 
-// Asks the scheduler, on standard error, to store key=value in the printer's PPD; a request
-// that could add keywords or break the PPD is not sent (a "DEBUG:" line says why).
-void writePPDRequest(std::string_view key, std::string_view value);
+// Asks the scheduler, on the status stream, to store key=value in the printer's PPD; a
+// request that could add keywords or break the PPD is not sent (a "DEBUG:" line says why).
+void writePPDRequest(std::ostream& status, std::string_view key, std::string_view value);
 
 // Stores the user-authentication data of this job for later jobs of loginUser, sealed
 // so that the PPD, which every local user can read, never shows the password; an absent
 // field is stored empty.
-void writeUAInfoToDynamicPPD(const char* attributeName, const UAInfo& info, std::string_view loginUser);
+void writeUAInfoToDynamicPPD(std::ostream& status, const char* attributeName, const UAInfo& info,
+                             std::string_view loginUser);
 
 // The stored fields: unsealed, or split from the clear comma form of earlier versions.
 // Absent when it is sealed but does not open (other key, other user, altered).
-std::optional<StoredUAData> readStoredUAData(const char* stored, std::string_view loginUser);
+std::optional<StoredUAData> readStoredUAData(std::ostream& status, const char* stored, std::string_view loginUser);
 
 // Machine-wide folders: CUPS hands every filter its configuration and cache folders.
 std::optional<std::string> GetLibraryDirPath();
 std::optional<std::string> getCachesDirectoryPath();
-bool createDirectoryToCaches(const char* name);
+
+struct OpenedFolder {
+  UniqueFd fd;          // valid when the folder is open
+  std::string path;
+  std::string problem;  // why it is not, otherwise
+};
+
+// The folder name (one path component) in the cache folder, opened and created through
+// descriptors: missing folders on the way are made 0755 whatever the umask, one that
+// another job made meanwhile keeps its permissions. The cache folder is a member of
+// group lp's to write in, so name is refused when it is a symbolic link or a folder that
+// is not the filter's user's own.
+OpenedFolder openCacheFolder(const char* name);
 std::string getFileName();
 
 std::optional<std::string> replaceControlCharacter(const char* text);

@@ -1,6 +1,6 @@
 // The built jobfilter started as the scheduler starts it; whole job streams compared byte for byte.
 #include "FilterTestSupport.h"
-#include "JobFilterProcess.h"
+#include "JobFilterFixture.h"
 #include "UADataSeal.h"
 
 #include <sys/stat.h>
@@ -12,11 +12,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kUel = "\x1B%-12345X";
-const std::string kData = "%!PS-Adobe-3.0\n%%Pages: 1\n/Helvetica findfont 12 scalefont setfont\nshowpage\n";
-
-std::string fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/" + name; }
 
 struct Accounting {
   std::string user = "alice";
@@ -60,45 +55,6 @@ std::string plainStream(const Accounting& a = {}, const std::string& dictionaryL
   return kUel + jobLines + accountingLines(a) + setupBlock(dictionaryLines) + kData + trailer();
 }
 
-class JobFilterRun : public testing::Test {
- protected:
-  TempDir work;
-  TempDir serverRoot;
-  TempDir caches;
-
-  FilterRun run(std::vector<std::string> args, std::optional<std::string> ppd = fixture("plain.ppd"),
-                const std::string& input = kData) {
-    FilterInvocation call;
-    call.args = std::move(args);
-    call.ppd = std::move(ppd);
-    call.serverRoot = serverRoot.path().string();
-    call.cacheDir = caches.path().string();
-    call.input = input;
-    return runFilterProcess(call, work.path());
-  }
-  FilterRun runJob(const std::string& options, const std::string& user = "alice",
-                   std::optional<std::string> ppd = fixture("plain.ppd"), const std::string& title = "Report") {
-    return run({"office", "7", user, title, "1", options}, std::move(ppd));
-  }
-  // The userauth fixture with alice's stored value replaced by the one a job asked to store.
-  std::string ppdStoring(const FilterRun& storingJob, const std::string& name) {
-    const std::string& err = storingJob.err;
-    EXPECT_TRUE(err.starts_with("PPD:UADataalice=") && err.ends_with("\n")) << err;
-    const std::string token = err.substr(err.find('=') + 1, err.size() - err.find('=') - 2);
-    std::string ppd = readWholeFile(fixture("userauth.ppd"));
-    ppd.replace(ppd.find("carol,pw1,0a0b,1"), 16, token);
-    return work.write(name, ppd).string();
-  }
-  std::vector<std::filesystem::path> savedFiles() const {
-    std::vector<std::filesystem::path> files;
-    const auto folder = caches.path() / "Quorin";
-    if (std::filesystem::exists(folder))
-      for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-    return files;
-  }
-};
-
 TEST_F(JobFilterRun, PlainJobFromStandardInputOrFile) {
   const auto fromStdin = runJob("");
   EXPECT_EQ(fromStdin.status, 0);
@@ -109,6 +65,51 @@ TEST_F(JobFilterRun, PlainJobFromStandardInputOrFile) {
   const auto fromFile = run({"office", "7", "alice", "Report", "1", "", file.string()}, fixture("plain.ppd"), "");
   EXPECT_EQ(fromFile.status, 0);
   EXPECT_EQ(withoutReceptionTime(fromFile.out), plainStream());
+}
+
+// The shapes the scheduler runs a filter in: the spool file or a pipe in, a pipe out; the
+// job data, every byte value in blocks of odd sizes, must arrive unchanged.
+TEST_F(JobFilterRun, JobDataArrivesByteForByteInEveryShape) {
+  std::string data(3 * (1 << 20) + 12345, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 7 + i / 65536) % 256);
+  const auto spoolFile = work.write("spool.ps", data);
+  struct Shape {
+    std::string name;
+    bool spoolFileArgument;
+    bool inputThroughPipe;
+    std::string options;
+  };
+  const Shape shapes[] = {{"spool file to a pipe", true, false, ""},
+                          {"spool file to a pipe with a saved copy", true, false, "QXFileOutput=PrintSave"},
+                          {"standard input file to a pipe", false, false, ""},
+                          {"pipe to pipe", false, true, ""},
+                          {"pipe to pipe with a saved copy", false, true, "QXFileOutput=PrintSave"}};
+  const std::string stream = plainStream();
+  const std::size_t dataAt = stream.find(kData);
+  const std::size_t trailerSize = stream.size() - dataAt - kData.size();
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::vector<std::string> args = {"office", "7", "alice", "Report", "1", shape.options};
+    if (shape.spoolFileArgument) args.push_back(spoolFile.string());
+    FilterInvocation call = invocation(args, fixture("plain.ppd"), data);
+    call.inputThroughPipe = shape.inputThroughPipe;
+    call.stdoutThroughPipe = true;
+    FilterProcess process(call, work.path());
+    const auto result = process.finish();
+    EXPECT_EQ(result.status, 0) << result.err;
+    ASSERT_GE(result.out.size(), data.size() + trailerSize);
+    const std::size_t outDataAt = result.out.size() - data.size() - trailerSize;
+    EXPECT_EQ(withoutReceptionTime(result.out.substr(0, outDataAt)), stream.substr(0, dataAt));
+    EXPECT_TRUE(result.out.compare(outDataAt, data.size(), data) == 0);
+    EXPECT_EQ(result.out.substr(outDataAt + data.size()), stream.substr(dataAt + kData.size()));
+  }
+  const auto files = savedFiles();
+  ASSERT_EQ(files.size(), 2u);
+  for (const auto& file : files) {
+    const std::string saved = readWholeFile(file);
+    ASSERT_GE(saved.size(), data.size() + trailerSize);
+    EXPECT_TRUE(saved.compare(saved.size() - data.size() - trailerSize, data.size(), data) == 0);
+  }
 }
 
 TEST_F(JobFilterRun, CommandLineAndInputFailures) {
@@ -245,17 +246,42 @@ TEST_F(JobFilterRun, AFailedSaveIsAnErrorAndFailsTheJobWhenItWasTheOnlyDestinati
   EXPECT_NE(both.err.find("ERROR: Unable to save the job"), std::string::npos);
 }
 
+// A disk that fills up during the save: the file size limit makes writes fail the same way.
+TEST_F(JobFilterRun, AFailedSaveRemovesItsPartialFile) {
+  FilterInvocation call = invocation({"office", "7", "alice", "Report", "1", "QXFileOutput=Save"}, fixture("plain.ppd"),
+                                     std::string(4 << 20, 'x'));
+  call.fileSizeLimit = 256 << 10;
+  const auto result = runFilterProcess(call, work.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kUel);
+  EXPECT_TRUE(std::regex_match(result.err, std::regex("ERROR: Unable to save the job to \"[^\"]+\\.ps\": "
+                                                      "[^\n]+; the partial file was removed\n")))
+      << result.err;
+  EXPECT_TRUE(savedFiles().empty());
+}
+
 TEST_F(JobFilterRun, AWriteErrorOnStandardOutputFailsTheJob) {
-  FilterInvocation call;
-  call.args = {"office", "7", "alice", "Report", "1", ""};
-  call.ppd = fixture("plain.ppd");
-  call.serverRoot = serverRoot.path().string();
-  call.cacheDir = caches.path().string();
-  call.input = kData;
+  FilterInvocation call = invocation({"office", "7", "alice", "Report", "1", ""});
   call.stdoutPath = "/dev/full";
   const auto result = runFilterProcess(call, work.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "ERROR: Unable to write the job to the printer\n");
+  EXPECT_EQ(result.err, "ERROR: Unable to write the job to the printer: No space left on device; stopping copy\n");
+}
+
+// With standard error closed at start, the saved job must not take its number and
+// receive the scheduler's lines (the stored credentials are requested after it is open).
+TEST_F(JobFilterRun, AClosedStandardErrorIsNotReusedForTheSavedJob) {
+  FilterInvocation call = invocation(
+      {"office", "7", "alice", "Report", "1", "QXFileOutput=Save QXUseUserAuth=1 QXUAUserName=a QXUAPassword=p"});
+  call.closedStreams = {STDERR_FILENO};
+  const auto result = runFilterProcess(call, work.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kUel);
+  const auto files = savedFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string saved = readWholeFile(files[0]);
+  EXPECT_TRUE(saved.starts_with(kUel + "@PJL JOB\n")) << saved.substr(0, 80);
+  EXPECT_EQ(saved.find("PPD:"), std::string::npos);
 }
 
 TEST_F(JobFilterRun, JobHeaderOptions) {
@@ -306,6 +332,49 @@ TEST_F(JobFilterRun, AccountingIdentityFromThePrefsFile) {
   a.accountId = "1234";
   a.userId = "AL-9";
   EXPECT_EQ(withoutReceptionTime(runJob("").out), plainStream(a));
+}
+
+// Values that stand unquoted in a PJL line must be one token, or they could add parameters.
+TEST_F(JobFilterRun, ASecurePrintPasswordThatIsNotOneTokenFailsTheJob) {
+  for (const std::string password : {"'1234 PERMANENT=ON'", "'12\n@PJL INJECTED'", "'\"12\"'", "''", "'12\t'",
+                                     "'12\xC3\xA9'"}) {
+    SCOPED_TRACE(password);
+    const auto result = runJob("com.corvalt.print.SecurePrint.Type=Secure com.corvalt.print.SecurePrint.Name=Mine "
+                               "QXFileOutput=PrintSave QXWhiteAdjX=1 QXWhiteAdjY=2 "
+                               "com.corvalt.print.SecurePrint.Password=" + password);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "ERROR: The secure-print password (com.corvalt.print.SecurePrint.Password) is not one word of "
+              "printable ASCII; the job is not printed\n");
+  }
+  EXPECT_TRUE(savedFiles().empty());
+}
+
+TEST_F(JobFilterRun, AnAccountIDThatIsNotOneTokenIsReplacedByAccountZero) {
+  for (const std::string account : {"12 JOBNAME=X", "1\t2", "\"12\"", "12\x7F"}) {
+    SCOPED_TRACE(account);
+    serverRoot.write("Preferences/Quorin/QXJA.prefs", "alice," + account + ",AL-9\n");
+    const auto result = runJob("");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err,
+              "ERROR: The account ID of the QXJA.prefs entry of \"alice\" is not one word of printable ASCII; the "
+              "job is accounted to account 0\n");
+    EXPECT_EQ(withoutReceptionTime(result.out), plainStream());
+  }
+}
+
+TEST_F(JobFilterRun, TheHostNameIsCleanedLikeEveryOtherText) {
+  FilterInvocation call = invocation({"office", "7", "alice", "Report", "1", ""});
+  call.hostName = "printhost\"\n@PJL INJECTED";
+  const auto result = runFilterProcess(call, work.path());
+  if (result.status == 126) GTEST_SKIP() << "no host-name namespace of its own here";
+  ASSERT_EQ(result.status, 0);
+  const std::string expected = plainStream();
+  const std::string name = "ComputerName=" + expectedComputerName();
+  std::string withHost = expected;
+  withHost.replace(withHost.find(name), name.size(), "ComputerName=printhost ");
+  EXPECT_EQ(withoutReceptionTime(result.out), withHost);
 }
 
 TEST_F(JobFilterRun, UserAuthenticationFromOptionsIsStoredSealed) {

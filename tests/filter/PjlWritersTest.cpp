@@ -72,10 +72,17 @@ TEST(PrintJobType, SecurePrintLines) {
        ""},
       {"com.corvalt.print.SecurePrint.Type=Secure com.corvalt.print.SecurePrint.Name=Me", ""},
       {"com.corvalt.print.SecurePrint.Name=Me com.corvalt.print.SecurePrint.Password=1234", ""},
-      // A quote or line break in the name or password cannot start a new PJL command.
+      // A quote or line break in the name cannot start a new PJL command.
       {"com.corvalt.print.SecurePrint.Type=Secure com.corvalt.print.SecurePrint.Name='a\"b\n@PJL X' "
-       "com.corvalt.print.SecurePrint.Password='12\r@PJL Y'",
+       "com.corvalt.print.SecurePrint.Password=12",
        "@PJL ZUBSECURE PASSWORD=12\n@PJL JOB NAME=\"a b\"\n"},
+      // The password stands unquoted: anything but one token is never written.
+      {"com.corvalt.print.SecurePrint.Type=Secure com.corvalt.print.SecurePrint.Name=Me "
+       "com.corvalt.print.SecurePrint.Password='12\r@PJL Y'",
+       ""},
+      {"com.corvalt.print.SecurePrint.Type=Spool com.corvalt.print.SecurePrint.Name=Me "
+       "com.corvalt.print.SecurePrint.Password='12 PERMANENT=OFF'",
+       ""},
   };
   for (const auto& c : cases) {
     cups_option_t* options = nullptr;

@@ -206,8 +206,10 @@ TEST_F(UADataSealTest, ClearValuesAreNotTakenForTokens) {
       {",carol,,pw1,0a0b,1,extra", {"carol", "pw1", "0a0b", "1"}},
   };
   for (const Case& c : cases) {
+    std::ostringstream status;
     EXPECT_FALSE(isSealedUAData(c.clear)) << c.clear;
-    EXPECT_EQ(readStoredUAData(c.clear, "alice"), c.fields) << c.clear;
+    EXPECT_EQ(readStoredUAData(status, c.clear, "alice"), c.fields) << c.clear;
+    EXPECT_EQ(status.str(), "") << c.clear;
   }
 }
 

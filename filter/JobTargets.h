@@ -1,0 +1,61 @@
+#pragma once
+// Where the job stream goes: the printer (standard output) and the saved file. Header
+// and trailer texts go through stdio with print(); the job data is copied between
+// descriptors in large blocks. A target whose write fails is dropped at once with an
+// "ERROR:" line, and the copy stops when no target is left.
+
+#include "SavedJobFile.h"
+
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <string>
+
+class JobTargets {
+ public:
+  // toPrinter: the whole stream goes to standard output, not only the closing UEL.
+  // fileIsOnlyDestination: losing the saved file fails the job.
+  JobTargets(std::ostream& status, bool toPrinter, std::optional<SavedJobFile> saved, bool fileIsOnlyDestination);
+  JobTargets(const JobTargets&) = delete;
+  JobTargets& operator=(const JobTargets&) = delete;
+
+  // The targets of the whole stream, as print() takes them.
+  bool toStdout() const { return toPrinter_ && !printerFailed_; }
+  std::FILE* file() const { return saved_ ? saved_->stream : nullptr; }
+  // The closing UEL goes to the printer in every output mode.
+  bool printerWorks() const { return !printerFailed_; }
+
+  // Reads the first block of the job data from input, before anything is written, so that
+  // an input that cannot be read at all fails the job with no stream sent. False after a
+  // read error, which is reported naming inputName and fails the job.
+  bool startReading(int input, const std::string& inputName);
+
+  // Copies the job data, from the block read first to the end of the input, to the
+  // targets. False when reading failed: the job is incomplete and must not be ended.
+  bool copyJobData();
+
+  // Ends the job: flushes the printer side, closes the saved file (removing it when the
+  // job did not reach it whole). Returns the exit status: 1 when the input could not be
+  // read, the printer side failed, or the saved file was lost while it was the only target.
+  int finish();
+
+ private:
+  bool flushHeader();
+  bool readBlock();
+  bool splicedToPrinter();
+  void sendFromSpoolFile();
+  bool writeToTargets(const char* data, std::size_t size);
+  void printerFailed(int error);
+  void discardSavedFile(const std::string& cause);
+
+  std::ostream& status_;
+  bool toPrinter_;
+  bool printerFailed_ = false;
+  std::optional<SavedJobFile> saved_;
+  bool savedFailed_;
+  bool fileIsOnlyDestination_;
+  bool readFailed_ = false;
+  int input_ = -1;
+  std::string inputName_;
+  std::size_t blockSize_ = 0;  // bytes read and not yet written
+};
