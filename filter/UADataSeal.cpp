@@ -1,5 +1,7 @@
 #include "UADataSeal.h"
 
+#include "UniqueFd.h"
+
 #include "Utility.h"
 
 #include <sodium.h>
@@ -39,26 +41,6 @@ struct Key {
   ~Key() { sodium_memzero(bytes.data(), bytes.size()); }
 };
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 // Anyone else who can reach the folder or file could read the key or put their own
 // there; a second link to the key file is a name for it that this folder does not guard.
 // Empty when the folder or file may be used, else why not.
@@ -86,41 +68,41 @@ std::string whyNotOpened(int parent, const char* name, int error) {
   return std::strerror(error);
 }
 
-Fd openFolder(int parent, const char* name) {
-  return Fd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+UniqueFd openFolder(int parent, const char* name) {
+  return UniqueFd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // Every later step works relative to the folder's descriptor, so the folder that was
 // checked is the one used even if its path is swapped meanwhile.
-Fd openCredentialsFolder(const std::string& cachesDir, bool create, std::string& problem) {
-  Fd caches(::open(cachesDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!caches.valid()) return Fd();
+UniqueFd openCredentialsFolder(const std::string& cachesDir, bool create, std::string& problem) {
+  UniqueFd caches(::open(cachesDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!caches.valid()) return UniqueFd();
   const bool madeManufacturer = create && ::mkdirat(caches.get(), getManufacturer(), 0755) == 0;
-  if (create && !madeManufacturer && errno != EEXIST) return Fd();
-  Fd manufacturer = openFolder(caches.get(), getManufacturer());
+  if (create && !madeManufacturer && errno != EEXIST) return UniqueFd();
+  UniqueFd manufacturer = openFolder(caches.get(), getManufacturer());
   if (!manufacturer.valid()) {
     if (errno != ENOENT)
       problem = cachesDir + "/" + getManufacturer() + ": " + whyNotOpened(caches.get(), getManufacturer(), errno);
-    return Fd();
+    return UniqueFd();
   }
   // Saved jobs share this folder, which must be 0755 whatever the umask.
   if (madeManufacturer) ::fchmod(manufacturer.get(), 0755);
   bool made = false;
   if (create) {
     made = ::mkdirat(manufacturer.get(), kCredentialsFolder, 0700) == 0;
-    if (!made && errno != EEXIST) return Fd();
+    if (!made && errno != EEXIST) return UniqueFd();
   }
-  Fd credentials = openFolder(manufacturer.get(), kCredentialsFolder);
+  UniqueFd credentials = openFolder(manufacturer.get(), kCredentialsFolder);
   const std::string path = cachesDir + "/" + getManufacturer() + "/" + kCredentialsFolder;
   if (!credentials.valid()) {
     if (errno != ENOENT) problem = path + ": " + whyNotOpened(manufacturer.get(), kCredentialsFolder, errno);
-    return Fd();
+    return UniqueFd();
   }
   // The umask may have taken bits from a folder made just now.
-  if (made && ::fchmod(credentials.get(), 0700) != 0) return Fd();
+  if (made && ::fchmod(credentials.get(), 0700) != 0) return UniqueFd();
   if (const std::string why = whyNotPrivate(credentials.get(), S_IFDIR); !why.empty()) {
     problem = path + ": " + why;
-    return Fd();
+    return UniqueFd();
   }
   return credentials;
 }
@@ -141,14 +123,14 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size) {
 // is the one every job uses, and it is never seen half written. Renaming, unlike linking,
 // never shows the key with two links to a job racing in; file systems without
 // RENAME_NOREPLACE get the link, and such a racing job goes without the key once.
-Fd createKeyFile(int folder) {
+UniqueFd createKeyFile(int folder) {
   std::array<unsigned char, 8> suffix{};
   randombytes_buf(suffix.data(), suffix.size());
   std::array<char, 2 * 8 + 1> hex{};
   sodium_bin2hex(hex.data(), hex.size(), suffix.data(), suffix.size());
   const std::string tempName = std::string(kKeyFile) + ".new-" + hex.data();
 
-  Fd temp(::openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  UniqueFd temp(::openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (temp.valid()) {
     Key key;
     randombytes_buf(key.bytes.data(), key.bytes.size());
@@ -156,12 +138,13 @@ Fd createKeyFile(int folder) {
                          writeAll(temp.get(), key.bytes.data(), key.bytes.size()) &&
                          ::fsync(temp.get()) == 0;
     if (written && ::renameat2(folder, tempName.c_str(), folder, kKeyFile, RENAME_NOREPLACE) != 0 &&
-        errno == EINVAL)
-      ::linkat(folder, tempName.c_str(), folder, kKeyFile, 0);
+        errno == EINVAL && ::linkat(folder, tempName.c_str(), folder, kKeyFile, 0) != 0) {
+      // Another job's key is in place, or none could be made: the open below tells which.
+    }
     // Left behind when the key was not renamed into place.
     ::unlinkat(folder, tempName.c_str(), 0);
   }
-  return Fd(::openat(folder, kKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  return UniqueFd(::openat(folder, kKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 bool readKey(int fd, Key& key, std::string& why) {
@@ -191,9 +174,9 @@ bool readKey(int fd, Key& key, std::string& why) {
 // there is simply no key (yet).
 bool loadKey(const std::string& cachesDir, bool create, Key& key, std::string& problem) {
   if (sodium_init() < 0) return false;
-  const Fd folder = openCredentialsFolder(cachesDir, create, problem);
+  const UniqueFd folder = openCredentialsFolder(cachesDir, create, problem);
   if (!folder.valid()) return false;
-  Fd file(::openat(folder.get(), kKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd file(::openat(folder.get(), kKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!file.valid() && errno == ENOENT && create) file = createKeyFile(folder.get());
   const std::string path = cachesDir + "/" + getManufacturer() + "/" + kCredentialsFolder + "/" + kKeyFile;
   if (!file.valid()) {
