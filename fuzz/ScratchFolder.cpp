@@ -4,11 +4,23 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+namespace {
+
+// The harnesses rewrite their files for every input: in memory where the system offers it.
+std::filesystem::path parentFolder() {
+  std::error_code error;
+  if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm", error)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
 ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qxfuzz-XXXXXX").string();
+  std::string pattern = (parentFolder() / "qxfuzz-XXXXXX").string();
   require(::mkdtemp(pattern.data()) != nullptr, "harness: cannot create its scratch folder", pattern);
   path_ = pattern;
 }

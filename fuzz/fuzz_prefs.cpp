@@ -35,9 +35,9 @@ std::optional<std::string_view> userLine(std::string_view prefs, std::string_vie
   while (pos < prefs.size()) {
     const std::size_t end = std::min(prefs.find('\n', pos), prefs.size());
     const std::string_view line = prefs.substr(pos, end - pos);
-    const bool lastWithoutLF = end == prefs.size();
-    if (line.starts_with(user) && (line.size() > user.size() ? line[user.size()] == ',' : lastWithoutLF))
-      return line;
+    // The login field ends at the first comma; only the last line may end without one.
+    const std::size_t comma = line.find(',');
+    if (line.substr(0, comma) == user && (comma != std::string_view::npos || end == prefs.size())) return line;
     pos = end + 1;
   }
   return std::nullopt;

@@ -9,4 +9,4 @@ build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -DQX_FUZZ=ON -DQX_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQX_FUZZ_SECONDS="$seconds" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers
-ctest --test-dir "$build" -L fuzz --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build/fuzz" -L fuzz --no-tests=error --output-on-failure -j "$(nproc)"
