@@ -2,7 +2,7 @@
 // a job's submitter, the queue's PPD and the prefs file control taken from the input.
 //
 // Input: NUL-separated fields, the last one taking the rest (job data may hold NULs):
-//   queue \0 user \0 title \0 options \0 QXUSER \0 QXTYPE \0 stored \0 prefs \0 how \0 job data
+//   queue \0 user \0 title \0 options \0 QXUSER \0 QXTYPE \0 stored \0 prefs \0 how \0 host \0 job data
 // QXUSER, QXTYPE: the PPD attributes; empty leaves the attribute out.
 // stored: what the PPD holds as UAData for the user, a kind letter then its text:
 //   -  nothing
@@ -15,6 +15,9 @@
 //   r  an arbitrary token: "v", the text's first byte as a digit, ".", the rest in the token alphabet
 // prefs: the content of QXJA.prefs; "-" alone means no prefs file.
 // how: starting with 'f' the job data is the file named by argv[6], else standard input.
+// host: the computer name during the job (up to 64 bytes; empty: "fuzzhost"). The harness
+// gets a host name of its own only where it may make a UTS namespace (as root); elsewhere
+// the machine's name stays and the field is ignored.
 //
 // Checks, besides the sanitizers: every line on standard error is a scheduler message and
 // every "PPD:" request keeps the storable rules; the job stream (to the printer and in a
@@ -35,7 +38,9 @@
 #include "UADataSeal.h"
 
 #include <cups/ppd.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -45,7 +50,7 @@
 
 namespace {
 
-enum Field { kQueue, kUser, kTitle, kOptions, kQxUser, kQxType, kStored, kPrefs, kHow, kJobData, kFieldCount };
+enum Field { kQueue, kUser, kTitle, kOptions, kQxUser, kQxType, kStored, kPrefs, kHow, kHost, kJobData, kFieldCount };
 
 struct Folders {
   ScratchFolder scratch;
@@ -86,31 +91,10 @@ std::string withoutLineBreaksAndQuotes(std::string_view text) {
   return kept;
 }
 
-std::string inOtherCase(std::string_view name) {
-  std::string other(name);
-  for (char& c : other) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return other;
-}
-
 std::string sealed(std::string_view clear, const std::string& user, const std::string& cacheDir) {
   const auto token = sealUAData(clear, user, cacheDir);
   require(token.has_value(), "harness: cannot seal with its own key", cacheDir);
   return *token;
-}
-
-// A changed token: one byte replaced, or removed where the replacement would make it a
-// legacy clear value or break the PPD line.
-std::string altered(std::string token, unsigned char position, unsigned char replacement) {
-  const std::size_t at = position % token.size();
-  const char by = static_cast<char>(replacement);
-  if (by == token[at] || by == ',' || by == '"' || by == '\n' || by == '\r' || by == '\0')
-    token.erase(at, 1);
-  else
-    token[at] = by;
-  return token;
 }
 
 std::string arbitraryToken(std::string_view text) {
@@ -135,24 +119,23 @@ StoredValue storedValue(std::string_view field, const std::string& user) {
   stored.kind = field[0];
   std::string_view text = field.substr(1);
   stored.name = user;
-  const std::string other = inOtherCase(user) != user ? inOtherCase(user) : user + "x";
   switch (stored.kind) {
     case 'l': stored.value = withoutLineBreaksAndQuotes(text); break;
     case 'L':
-      stored.name = inOtherCase(user);
+      stored.name = inOtherLetterCase(user);
       stored.value = withoutLineBreaksAndQuotes(text);
       break;
     case 's':
       stored.clearText = std::string(text);
       stored.value = sealed(text, user, folders().cacheDir);
       break;
-    case 'o': stored.value = sealed(text, other, folders().cacheDir); break;
+    case 'o': stored.value = sealed(text, anotherUser(user), folders().cacheDir); break;
     case 'f': stored.value = sealed(text, user, folders().foreignCacheDir); break;
     case 'a': {
       const auto position = static_cast<unsigned char>(text.size() > 0 ? text[0] : 0);
       const auto replacement = static_cast<unsigned char>(text.size() > 1 ? text[1] : 0);
       text.remove_prefix(std::min<std::size_t>(2, text.size()));
-      stored.value = altered(sealed(text, user, folders().cacheDir), position, replacement);
+      stored.value = alteredToken(sealed(text, user, folders().cacheDir), position, replacement);
       break;
     }
     case 'r': stored.value = arbitraryToken(text); break;
@@ -245,6 +228,14 @@ void checkStream(std::string_view stream, std::string_view jobData, bool mayBeCu
   if (!credentialsFromOptions) checkCredentials(job, stored, user, ppdPath);
 }
 
+bool ownHostName = false;
+
+void setHostName(std::string_view name) {
+  if (!ownHostName) return;
+  const std::string_view chosen = name.empty() ? std::string_view("fuzzhost") : name.substr(0, 64);
+  require(sethostname(chosen.data(), chosen.size()) == 0, "harness: cannot set its host name", chosen);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -257,6 +248,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     require(sealUAData("", "", *folder).has_value(), "harness: cannot make a key", *folder);
   }
   std::filesystem::create_directories(places.prefsFile.parent_path());
+  ownHostName = unshare(CLONE_NEWUTS) == 0;
   setenv("CUPS_SERVERROOT", places.serverRoot.c_str(), 1);
   setenv("CUPS_CACHEDIR", places.cacheDir.c_str(), 1);
   return 0;
@@ -276,6 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fields[kPrefs] == "-") std::filesystem::remove(places.prefsFile, error);
   else places.scratch.write("etc/Preferences/Quorin/QXJA.prefs", fields[kPrefs]);
 
+  setHostName(fields[kHost]);
   std::vector<std::string> arguments = {std::string(fields[kQueue]), "7", user, std::string(fields[kTitle]), "1", options};
   const bool jobAsFile = fields[kHow].starts_with('f');
   if (jobAsFile) arguments.push_back(places.scratch.write("job.ps", jobData).string());

@@ -34,22 +34,6 @@ Keys& keys() {
   return instance;
 }
 
-std::string otherUser(const std::string& user) {
-  std::string other = user;
-  for (char& c : other) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return other != user ? other : user + "x";
-}
-
-std::string edited(std::string token, std::string_view edit) {
-  const std::size_t at = (edit.empty() ? 0 : static_cast<unsigned char>(edit[0])) % token.size();
-  if (edit.size() < 2 || edit[1] == token[at]) token.erase(at, 1);
-  else token[at] = edit[1];
-  return token;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -80,9 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(opened.has_value() && *opened == clear, "sealed value does not open to its clear text", *token);
   require(readStoredUAData(token->c_str(), user) == opened, "stored token not read as its clear text", *token);
 
-  require(!openUAData(*token, otherUser(user), cacheDir), "sealed value opens for another user", *token);
+  require(!openUAData(*token, anotherUser(user), cacheDir), "sealed value opens for another user", *token);
   require(!openUAData(*token, user, keys().foreignCacheDir), "sealed value opens with a foreign key", *token);
-  const std::string changed = edited(*token, edit);
+  const std::string changed = alteredToken(*token, edit.empty() ? 0 : static_cast<unsigned char>(edit[0]),
+                                           edit.size() < 2 ? 0 : static_cast<unsigned char>(edit[1]));
   require(!openUAData(changed, user, cacheDir), "altered sealed value still opens", changed);
 
   require(!openUAData(stored, user, cacheDir), "arbitrary stored text opens", stored);
