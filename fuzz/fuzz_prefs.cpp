@@ -106,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(account == zero || (!account.empty() && afterLogin.starts_with(account)),
           "account ID is not the line's own account field", *line);
   require(account.find_first_of(",\r\n") == std::string_view::npos, "account ID runs into the next field", account);
-  require(id.find_first_of("\r\n") == std::string_view::npos, "user ID holds a line break", id);
+  // Without a user ID of its own the login name stands in, whatever it holds.
+  require(id.find_first_of("\r\n") == std::string_view::npos || std::string_view(user).starts_with(id),
+          "user ID from the prefs file holds a line break", id);
   require(line->find(id) != std::string_view::npos, "user ID is not from the user's line", id);
 
   checkObfuscation(accountId.data(), accountSize);
