@@ -71,12 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(!openUAData(changed, user, cacheDir), "altered sealed value still opens", changed);
 
   require(!openUAData(stored, user, cacheDir), "arbitrary stored text opens", stored);
-  // Text as stored in a PPD cannot hold a NUL; what the filter reads ends there.
-  const std::string storedText = stored.substr(0, stored.find('\0'));
-  if (!isSealedUAData(storedText))
-    require(readStoredUAData(storedText.c_str(), user) == storedText, "legacy clear value not passed back unchanged",
-            storedText);
+  if (!isSealedUAData(stored))
+    require(readStoredUAData(stored.c_str(), user) == stored, "legacy clear value not passed back unchanged", stored);
   else
-    require(!readStoredUAData(storedText.c_str(), user), "arbitrary stored token yields a value", storedText);
+    require(!readStoredUAData(stored.c_str(), user), "arbitrary stored token yields a value", stored);
   return 0;
 }
