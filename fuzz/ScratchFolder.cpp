@@ -3,10 +3,12 @@
 #include "Violation.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -17,10 +19,27 @@ std::filesystem::path parentFolder() {
   return std::filesystem::temp_directory_path();
 }
 
+constexpr std::string_view kPrefix = "qxfuzz-";
+
+// A harness stopped by a finding never removes its folder; the next one does, once the
+// process named in the folder's name is gone.
+void removeFoldersOfEndedHarnesses(const std::filesystem::path& parent) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kPrefix)) continue;
+    const std::string pid = name.substr(kPrefix.size(), name.find('-', kPrefix.size()) - kPrefix.size());
+    const bool named = !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos;
+    if (named && !std::filesystem::exists("/proc/" + pid, error)) std::filesystem::remove_all(entry.path(), error);
+  }
+}
+
 }  // namespace
 
 ScratchFolder::ScratchFolder() {
-  std::string pattern = (parentFolder() / "qxfuzz-XXXXXX").string();
+  const std::filesystem::path parent = parentFolder();
+  removeFoldersOfEndedHarnesses(parent);
+  std::string pattern = (parent / (std::string(kPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
   require(::mkdtemp(pattern.data()) != nullptr, "harness: cannot create its scratch folder", pattern);
   path_ = pattern;
 }
