@@ -1,0 +1,58 @@
+#pragma once
+// Turning fuzz input into what the harnesses feed: fields, other users' names, altered tokens.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The input cut into count fields at NUL bytes, the last one taking the rest of the input
+// (it may hold NUL bytes); fields the input lacks are empty.
+inline std::vector<std::string_view> splitFields(const std::uint8_t* data, std::size_t size, std::size_t count) {
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string_view> fields;
+  while (fields.size() + 1 < count) {
+    const std::size_t nul = rest.find('\0');
+    fields.push_back(rest.substr(0, nul));
+    rest = nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1);
+  }
+  fields.push_back(rest);
+  return fields;
+}
+
+inline bool containsIgnoringCase(std::string_view text, std::string_view lowerCaseWord) {
+  std::string lowered(text);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lowered.find(lowerCaseWord) != std::string::npos;
+}
+
+inline std::string inOtherLetterCase(std::string_view name) {
+  std::string other(name);
+  for (char& c : other) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return other;
+}
+
+// A name that is not user: in the other letter case, or with an "x" added when it has no letters.
+inline std::string anotherUser(std::string_view user) {
+  std::string other = inOtherLetterCase(user);
+  return other != user ? other : std::string(user) + "x";
+}
+
+// The token with the byte at position (modulo its length) replaced, or removed where the
+// replacement is the same byte or would turn the token into a legacy clear value (a comma)
+// or break its PPD line.
+inline std::string alteredToken(std::string token, unsigned char position, unsigned char replacement) {
+  if (token.empty()) return token;
+  const std::size_t at = position % token.size();
+  const char by = static_cast<char>(replacement);
+  if (by == token[at] || by == ',' || by == '"' || by == '\n' || by == '\r' || by == '\0')
+    token.erase(at, 1);
+  else
+    token[at] = by;
+  return token;
+}
