@@ -56,7 +56,7 @@ std::optional<std::string> pjlSafeText(const char* text) {
 }
 
 bool isPjlToken(std::string_view value) {
-  return !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c > 0x20 && c < 0x7F && c != '"'; });
+  return !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c > 0x20 && c < 0x7F && c != '"' && c != '='; });
 }
 
 bool isPostScriptValue(std::string_view value) {

@@ -11,7 +11,8 @@
 std::optional<std::string> pjlSafeText(const char* text);
 
 // A value that a PJL line carries unquoted (a password, an account ID): the printer reads
-// it up to the next blank, so it must be one run of printable ASCII, without quotes.
+// it up to the next blank, so it must be one run of printable ASCII, without quotes, and
+// without '=', which a PJL parser takes for the start of another parameter.
 bool isPjlToken(std::string_view value);
 
 // A value that the setup block may carry: one PostScript number, true, false or a literal name.

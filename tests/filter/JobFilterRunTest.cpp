@@ -337,7 +337,7 @@ TEST_F(JobFilterRun, AccountingIdentityFromThePrefsFile) {
 // Values that stand unquoted in a PJL line must be one token, or they could add parameters.
 TEST_F(JobFilterRun, ASecurePrintPasswordThatIsNotOneTokenFailsTheJob) {
   for (const std::string password : {"'1234 PERMANENT=ON'", "'12\n@PJL INJECTED'", "'\"12\"'", "''", "'12\t'",
-                                     "'12\xC3\xA9'"}) {
+                                     "'12\xC3\xA9'", "PERMANENT=ON"}) {
     SCOPED_TRACE(password);
     const auto result = runJob("com.corvalt.print.SecurePrint.Type=Secure com.corvalt.print.SecurePrint.Name=Mine "
                                "QXFileOutput=PrintSave QXWhiteAdjX=1 QXWhiteAdjY=2 "
@@ -352,7 +352,7 @@ TEST_F(JobFilterRun, ASecurePrintPasswordThatIsNotOneTokenFailsTheJob) {
 }
 
 TEST_F(JobFilterRun, AnAccountIDThatIsNotOneTokenIsReplacedByAccountZero) {
-  for (const std::string account : {"12 JOBNAME=X", "1\t2", "\"12\"", "12\x7F"}) {
+  for (const std::string account : {"12 JOBNAME=X", "1\t2", "\"12\"", "12\x7F", "USERID=12"}) {
     SCOPED_TRACE(account);
     serverRoot.write("Preferences/Quorin/QXJA.prefs", "alice," + account + ",AL-9\n");
     const auto result = runJob("");
