@@ -1,6 +1,10 @@
 #pragma once
 // Turning fuzz input into what the harnesses feed: fields, other users' names, altered tokens.
 
+#include "UADataSeal.h"
+
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +23,31 @@ inline std::vector<std::string_view> splitFields(const std::uint8_t* data, std::
   }
   fields.push_back(rest);
   return fields;
+}
+
+// The four stored fields from text cut at the unit separator (0x1F), the last field taking
+// the rest; fields the text lacks are empty.
+inline StoredUAData storedFields(std::string_view text) {
+  std::array<std::string, 4> fields;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::size_t end = i + 1 < fields.size() ? text.find('\x1F') : std::string_view::npos;
+    fields[i] = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return {fields[0], fields[1], fields[2], fields[3]};
+}
+
+// The comma form as the README describes it: cut at every comma, empty fields left out,
+// fields past the fourth ignored.
+inline StoredUAData commaFields(std::string_view text) {
+  std::vector<std::string> fields;
+  for (std::size_t start = 0; start <= text.size() && fields.size() < 4;) {
+    const std::size_t end = std::min(text.find(',', start), text.size());
+    if (end > start) fields.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  fields.resize(4);
+  return {fields[0], fields[1], fields[2], fields[3]};
 }
 
 inline bool containsIgnoringCase(std::string_view text, std::string_view lowerCaseWord) {

@@ -8,11 +8,13 @@
 //   -  nothing
 //   l  a legacy clear value under the user's exact name
 //   L  a legacy clear value under the name in the other letter case
-//   s  the text sealed for the user with the queue's key
-//   o  the text sealed for another user (the name in the other case, or the name + "x")
-//   f  the text sealed for the user with a key from elsewhere
+//   s  the text's fields sealed for the user with the queue's key
+//   v  the text as the comma form in a "v1." token for the user, as earlier versions sealed
+//   o  the text's fields sealed for another user (the name in the other case, or the name + "x")
+//   f  the text's fields sealed for the user with a key from elsewhere
 //   a  a position byte and a replacement byte, then the text: sealed for the user, then altered
 //   r  an arbitrary token: "v", the text's first byte as a digit, ".", the rest in the token alphabet
+// A text's fields are its parts cut at 0x1F, the fourth taking the rest.
 // prefs: the content of QXJA.prefs; "-" alone means no prefs file.
 // how: starting with 'f' the job data is the file named by argv[6], else standard input.
 // host: the computer name during the job (up to 64 bytes; empty: "fuzzhost"). The harness
@@ -23,10 +25,13 @@
 // every "PPD:" request keeps the storable rules; the job stream (to the printer and in a
 // saved file) has a PJL header of known commands with only their parameters, a setup block
 // of single values, and the job data unchanged; the secure-print line holds exactly the
-// submitted password; a failing status comes with an "ERROR:" line; and account and
-// password come only from the job's options, from a legacy clear value stored under the
-// user's exact name, or from a value sealed for the user.
+// submitted password; a failing status comes with an "ERROR:" line; account and password
+// come only from the job's options, from a legacy clear value stored under the user's
+// exact name (its comma-separated fields), or from a value sealed for the user, and are
+// exactly that value's fields; a legacy value that was used is stored again, sealed for
+// the user, with the same fields.
 
+#include "CommaFormToken.h"
 #include "DeterministicRandom.h"
 #include "FuzzInput.h"
 #include "JobStreamRules.h"
@@ -44,6 +49,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,8 +97,8 @@ std::string withoutLineBreaksAndQuotes(std::string_view text) {
   return kept;
 }
 
-std::string sealed(std::string_view clear, const std::string& user, const std::string& cacheDir) {
-  const auto token = sealUAData(clear, user, cacheDir);
+std::string sealed(std::string_view text, const std::string& user, const std::string& cacheDir) {
+  const auto token = sealUAData(storedFields(text), user, cacheDir);
   require(token.has_value(), "harness: cannot seal with its own key", cacheDir);
   return *token;
 }
@@ -110,7 +116,7 @@ struct StoredValue {
   char kind = '-';
   std::string name;        // the user name the PPD keyword carries
   std::string value;       // as written into the PPD
-  std::string clearText;   // for 's': what was sealed
+  StoredUAData fields;     // for 's' and 'v': what was sealed
 };
 
 StoredValue storedValue(std::string_view field, const std::string& user) {
@@ -126,8 +132,12 @@ StoredValue storedValue(std::string_view field, const std::string& user) {
       stored.value = withoutLineBreaksAndQuotes(text);
       break;
     case 's':
-      stored.clearText = std::string(text);
+      stored.fields = storedFields(text);
       stored.value = sealed(text, user, folders().cacheDir);
+      break;
+    case 'v':
+      stored.fields = commaFields(text);
+      stored.value = sealedCommaForm(text, user, folders().cacheDir);
       break;
     case 'o': stored.value = sealed(text, anotherUser(user), folders().cacheDir); break;
     case 'f': stored.value = sealed(text, user, folders().foreignCacheDir); break;
@@ -174,6 +184,21 @@ std::vector<std::string> takeSavedJobs() {
   return saved;
 }
 
+// The text as pjlSafeText makes it: up to the first control byte, quotes as blanks.
+std::string asPjlText(std::string_view text) {
+  std::string safe;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) break;
+    safe += c == '"' ? ' ' : c;
+  }
+  return safe;
+}
+
+bool isExactLegacy(const StoredValue& stored, const std::string& user) {
+  return stored.kind == 'l' || (stored.kind == 'L' && stored.name == user);
+}
+
 // Account and password may only be what the user gave or had stored for exactly them.
 void checkCredentials(const JobStream& job, const StoredValue& stored, const std::string& user,
                       const std::filesystem::path& ppdPath) {
@@ -182,19 +207,37 @@ void checkCredentials(const JobStream& job, const StoredValue& stored, const std
     const PjlParameter* account = command.parameter("ACCOUNT");
     const PjlParameter* password = command.parameter("PASSWORD");
     if (account == nullptr && password == nullptr) continue;
-    const bool exactLegacy = stored.kind == 'l' || (stored.kind == 'L' && stored.name == user);
-    require(exactLegacy || stored.kind == 's',
+    const bool exactLegacy = isExactLegacy(stored, user);
+    require(exactLegacy || stored.kind == 's' || stored.kind == 'v',
             "account or password from a stored value that is foreign, altered, arbitrary, another user's or absent",
             std::string(1, stored.kind) + ":" + stored.value);
-    const std::string source = exactLegacy ? storedValueAsRead(ppdPath, user) : stored.clearText;
-    for (const PjlParameter* field : {account, password}) {
-      if (field == nullptr || field->value.empty()) continue;
-      std::string quotesAsBlanks = source;
-      std::replace(quotesAsBlanks.begin(), quotesAsBlanks.end(), '"', ' ');
-      require(quotesAsBlanks.find(field->value) != std::string::npos,
-              "account or password is not the stored value's own text", field->value + " / " + source);
-    }
+    const StoredUAData source = exactLegacy ? commaFields(storedValueAsRead(ppdPath, user)) : stored.fields;
+    require(account != nullptr && account->value == asPjlText(source.userName),
+            "account is not the stored value's user name", account != nullptr ? account->value : "");
+    require(password != nullptr && password->value == asPjlText(source.password),
+            "password is not the stored value's password", password != nullptr ? password->value : "");
   }
+}
+
+// A legacy value that served the job is stored again, sealed for the user, fields unchanged.
+void checkLegacyStoredAgain(const JobStream& job, std::string_view err, const StoredValue& stored,
+                            const std::string& user, const std::filesystem::path& ppdPath) {
+  if (!isExactLegacy(stored, user)) return;
+  const bool used = std::any_of(job.header.begin(), job.header.end(), [](const PjlCommand& command) {
+    return command.command == "ZUBACCESSCONTROL" && command.parameter("ACCOUNT") != nullptr;
+  });
+  if (!used) return;
+  const std::string request = "PPD:UAData" + user + "=";
+  const std::size_t at = err.find(request);
+  if (at == std::string_view::npos) {
+    require(err.find("DEBUG: Not storing UAData") != std::string_view::npos,
+            "legacy value used but not stored again sealed", err);
+    return;
+  }
+  const std::size_t end = std::min(err.find('\n', at), err.size());
+  const std::string token(err.substr(at + request.size(), end - at - request.size()));
+  require(openUAData(token, user, folders().cacheDir) == commaFields(storedValueAsRead(ppdPath, user)),
+          "legacy value stored again with other fields or not for the user", token);
 }
 
 // The secure-print line carries the submitted password as its one token, and PERMANENT
@@ -218,14 +261,17 @@ void checkSecurePrint(const JobStream& job, const std::string& options) {
 }
 
 void checkStream(std::string_view stream, std::string_view jobData, bool mayBeCut, const std::string& options,
-                 const StoredValue& stored, const std::string& user, const std::filesystem::path& ppdPath) {
+                 std::string_view err, const StoredValue& stored, const std::string& user,
+                 const std::filesystem::path& ppdPath) {
   JobStream job;
   if (const Problem p = jobStreamProblem(stream, jobData, mayBeCut, &job)) reportViolation(*p, stream.substr(0, 400));
   checkSecurePrint(job, options);
   const bool credentialsFromOptions = containsIgnoringCase(options, "qxuseuserauth") ||
                                       containsIgnoringCase(options, "qxuausername") ||
                                       containsIgnoringCase(options, "qxuapassword");
-  if (!credentialsFromOptions) checkCredentials(job, stored, user, ppdPath);
+  if (credentialsFromOptions) return;
+  checkCredentials(job, stored, user, ppdPath);
+  checkLegacyStoredAgain(job, err, stored, user, ppdPath);
 }
 
 bool ownHostName = false;
@@ -245,7 +291,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   for (const std::string* folder : {&places.cacheDir, &places.foreignCacheDir}) {
     std::filesystem::create_directories(*folder);
     // Made here, in this order, so that every run of the harness has the same two keys.
-    require(sealUAData("", "", *folder).has_value(), "harness: cannot make a key", *folder);
+    require(sealUAData({}, "", *folder).has_value(), "harness: cannot make a key", *folder);
   }
   std::filesystem::create_directories(places.prefsFile.parent_path());
   ownHostName = unshare(CLONE_NEWUTS) == 0;
@@ -277,7 +323,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
 
   const StreamsRun run = runOnMemoryStreams(jobAsFile ? std::string_view() : jobData, [&] {
-    return runJobFilter(static_cast<int>(arguments.size()), argv.data(), ppdPath.c_str());
+    return runJobFilter(static_cast<int>(arguments.size()), argv.data(), ppdPath.c_str(), std::cerr);
   });
   const std::vector<std::string> savedJobs = takeSavedJobs();
 
@@ -287,8 +333,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool mayBeCut = run.status != 0;
   // Only the last UEL goes to the printer when the job is only saved or prints nothing.
   if (run.out != kUniversalExit && !(mayBeCut && run.out.empty()))
-    checkStream(run.out, jobData, mayBeCut, options, stored, user, ppdPath);
+    checkStream(run.out, jobData, mayBeCut, options, run.err, stored, user, ppdPath);
   for (const std::string& saved : savedJobs)
-    checkStream(saved, jobData, mayBeCut, options, stored, user, ppdPath);
+    checkStream(saved, jobData, mayBeCut, options, run.err, stored, user, ppdPath);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(values.whiteY == nullptr || values.whiteX != nullptr, "QXWhiteAdjY used without QXWhiteAdjX", raw);
 
   const StreamsRun requests = runOnMemoryStreams({}, [&] {
-    writeAdjustmentPPDRequests(values, user);
+    writeAdjustmentPPDRequests(std::cerr, values, user);
     return 0;
   });
   require(requests.out.empty(), "adjustment requests wrote to the job stream", requests.out);

@@ -1,12 +1,16 @@
 // Harness: sealing and opening of stored credentials, on arbitrary text.
 //
 // Input: user \0 clear text \0 stored text \0 edit (a position byte and a replacement byte).
+// The clear text is the four stored fields cut at 0x1F (the last takes the rest); as a
+// whole it is also the comma form sealed into a "v1." token as earlier versions did.
 //
 // Checks, besides the sanitizers: a sealed value is a storable token that opens to exactly
-// its clear text for its user, and to nothing for another user, with another key, or
-// after any change (so each value has one spelling); arbitrary stored text never opens;
-// a stored text that is not in the sealed form comes back unchanged as a legacy value.
+// its four fields for its user, and to nothing for another user, with another key, or
+// after any change (so each value has one spelling); a "v1." token opens to its comma
+// form for its user only; arbitrary stored text never opens; a stored text that is not
+// in the sealed form comes back as a legacy value: its comma-separated fields.
 
+#include "CommaFormToken.h"
 #include "DeterministicRandom.h"
 #include "FuzzInput.h"
 #include "JobStreamRules.h"
@@ -19,6 +23,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -41,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const std::string* folder : {&keys().cacheDir, &keys().foreignCacheDir}) {
     std::filesystem::create_directories(*folder);
     // Made here, in this order, so that every run of the harness has the same two keys.
-    require(sealUAData("", "", *folder).has_value(), "harness: cannot make a key", *folder);
+    require(sealUAData({}, "", *folder).has_value(), "harness: cannot make a key", *folder);
   }
   setenv("CUPS_CACHEDIR", keys().cacheDir.c_str(), 1);
   return 0;
@@ -52,17 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto fields = splitFields(data, size, 4);
   const std::string user(fields[0]);
   const std::string_view clear = fields[1];
+  const StoredUAData clearFields = storedFields(clear);
   const std::string stored(fields[2]);
   const std::string_view edit = fields[3];
   const std::string& cacheDir = keys().cacheDir;
+  std::ostringstream status;
 
-  const auto token = sealUAData(clear, user, cacheDir);
+  const auto token = sealUAData(clearFields, user, cacheDir);
   require(token.has_value(), "sealing failed with a usable key folder", cacheDir);
   require(isStorableValue(*token), "sealed value is not storable in a PPD", *token);
   require(isSealedUAData(*token), "sealed value is not recognized as sealed", *token);
   const auto opened = openUAData(*token, user, cacheDir);
-  require(opened.has_value() && *opened == clear, "sealed value does not open to its clear text", *token);
-  require(readStoredUAData(token->c_str(), user) == opened, "stored token not read as its clear text", *token);
+  require(opened.has_value() && *opened == clearFields, "sealed value does not open to exactly its fields", *token);
+  require(readStoredUAData(status, token->c_str(), user) == opened, "stored token not read as its fields", *token);
 
   require(!openUAData(*token, anotherUser(user), cacheDir), "sealed value opens for another user", *token);
   require(!openUAData(*token, user, keys().foreignCacheDir), "sealed value opens with a foreign key", *token);
@@ -70,10 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                            edit.size() < 2 ? 0 : static_cast<unsigned char>(edit[1]));
   require(!openUAData(changed, user, cacheDir), "altered sealed value still opens", changed);
 
+  // A token of earlier versions still opens, as its comma form, for its user only.
+  const std::string commaToken = sealedCommaForm(clear, user, cacheDir);
+  require(isStorableValue(commaToken) && isSealedUAData(commaToken), "v1 token not recognized as sealed", commaToken);
+  require(openUAData(commaToken, user, cacheDir) == commaFields(clear), "v1 token does not open to its comma form",
+          commaToken);
+  require(!openUAData(commaToken, anotherUser(user), cacheDir), "v1 token opens for another user", commaToken);
+  const std::string changedComma = alteredToken(commaToken, edit.empty() ? 0 : static_cast<unsigned char>(edit[0]),
+                                                edit.size() < 2 ? 0 : static_cast<unsigned char>(edit[1]));
+  require(!openUAData(changedComma, user, cacheDir), "altered v1 token still opens", changedComma);
+
   require(!openUAData(stored, user, cacheDir), "arbitrary stored text opens", stored);
   if (!isSealedUAData(stored))
-    require(readStoredUAData(stored.c_str(), user) == stored, "legacy clear value not passed back unchanged", stored);
+    require(readStoredUAData(status, stored.c_str(), user) == commaFields(stored),
+            "legacy clear value not passed back as its comma-separated fields", stored);
   else
-    require(!readStoredUAData(stored.c_str(), user), "arbitrary stored token yields a value", stored);
+    require(!readStoredUAData(status, stored.c_str(), user), "arbitrary stored token yields a value", stored);
   return 0;
 }
