@@ -52,9 +52,13 @@ async function request(method, path, body) {
   return { ok: response.ok, body: await response.json() };
 }
 
+// aria-busy tells assistive technology (and tests) that answers are due.
+let outstanding = 0;
+
 function act(path, body) {
+  ++outstanding;
+  $("sheet").setAttribute("aria-busy", "true");
   pending = pending.then(async () => {
-    $("sheet").setAttribute("aria-busy", "true");
     try {
       const answer = await request("POST", path, body);
       if (answer.body.closed) return showClosed(answer.body);
@@ -67,7 +71,7 @@ function act(path, body) {
     } catch (error) {
       showMessages([String(error)]);
     } finally {
-      $("sheet").setAttribute("aria-busy", "false");
+      if (--outstanding === 0) $("sheet").setAttribute("aria-busy", "false");
     }
   });
   return pending;
@@ -272,7 +276,6 @@ function render(next, extraMessages = []) {
   }
   showMessages(state.window ? [] : messages, false);
   restoreFocus(key);
-  $("sheet").setAttribute("aria-busy", "false");
 }
 
 function showClosed(answer) {
@@ -300,4 +303,5 @@ $("close").addEventListener("click", () => act("close"));
 request("GET", "state").then((answer) => {
   if (answer.ok) render(answer.body);
   else showMessages([answer.body.error]);
+  if (outstanding === 0) $("sheet").setAttribute("aria-busy", "false");
 });
