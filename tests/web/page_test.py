@@ -5,6 +5,7 @@ example PPD, driven through its page as a person drives it.
 
 With COLORPANEL_WEB_SCREENSHOTS=FOLDER it also writes the README's pictures
 (panel.png, window.png) into FOLDER."""
+import base64
 import os
 import signal
 import sys
@@ -68,6 +69,15 @@ class PageTest(unittest.TestCase):
         wait_until(lambda: self.browser.find_element(By.ID, "sheet").get_attribute("aria-busy")
                    == "false", what="the page to settle")
 
+    def picture(self, name, around, margin=16):
+        """The page around the element, its shadow included, as a PNG."""
+        box = around.rect
+        shot = self.browser.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "clip": {
+            "x": max(box["x"] - margin, 0), "y": max(box["y"] - margin, 0),
+            "width": box["width"] + 2 * margin, "height": box["height"] + 2 * margin, "scale": 1}})
+        with open(os.path.join(os.environ["COLORPANEL_WEB_SCREENSHOTS"], name), "wb") as out:
+            out.write(base64.b64decode(shot["data"]))
+
     def act(self, name):
         self.control(name).click()
         self.settled()
@@ -94,7 +104,7 @@ class EnglishPage(PageTest):
         self.assertIn("-o QXControl=Auto", self.lp())
         self.assertTrue(self.lp().startswith("lp -o "))
         if os.environ.get("COLORPANEL_WEB_SCREENSHOTS"):
-            self.browser.save_screenshot(os.path.join(os.environ["COLORPANEL_WEB_SCREENSHOTS"], "panel.png"))
+            self.picture("panel.png", self.browser.find_element(By.ID, "sheet"))
 
     def test_office_color_window_ok_commits_a_pick(self):
         self.act("colorModeMatrix#1")
@@ -184,7 +194,7 @@ class EnglishPage(PageTest):
         self.assertEqual((slider.get_attribute("min"), slider.get_attribute("max"),
                           slider.get_attribute("step")), ("0", "2", "1"))
         if os.environ.get("COLORPANEL_WEB_SCREENSHOTS"):
-            self.browser.save_screenshot(os.path.join(os.environ["COLORPANEL_WEB_SCREENSHOTS"], "window.png"))
+            self.picture("window.png", self.browser.find_element(By.ID, "window"), margin=28)
         self.act("graphicProDetailCancelButton")
 
     def test_close_button_ends_the_program_with_the_lp_line(self):
