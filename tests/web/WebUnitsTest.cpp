@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Language.h"
+#include "OtherOptions.h"
 #include "RequestGuard.h"
 #include "SurfaceJson.h"
 #include "WebArguments.h"
@@ -118,6 +119,15 @@ TEST(SurfaceJson, StatesOfEachKindAndTheWindowsCancelButton) {
   EXPECT_EQ(json["children"][1]["state"], 1);
   EXPECT_EQ(json["children"][1]["transparent"], true);
   EXPECT_EQ(json["children"][2]["hidden"], true);
+}
+
+TEST(OtherOptions, ATextThatIsNotUtf8ShowsItsKeyword) {
+  EXPECT_EQ(displayText("600 dpi", "600dpi"), "600 dpi");
+  EXPECT_EQ(displayText("\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa", "High"), "\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa");
+  EXPECT_EQ(displayText("\xe9\xab", "High"), "High");  // cut mid-character
+  EXPECT_EQ(displayText("Fine \xff", "Fine"), "Fine");
+  EXPECT_EQ(displayText("", "Fine"), "Fine");
+  EXPECT_EQ(displayText(nullptr, "Fine"), "Fine");
 }
 
 }  // namespace

@@ -4,8 +4,10 @@ and ends cleanly on a signal.
     safety_test.py PROGRAM PLUGIN PPD"""
 import http.client
 import json
+import os
 import signal
 import sys
+import time
 import unittest
 
 from webprogram import TOKEN_HEADER, WebProgram
@@ -148,6 +150,22 @@ class Ending(unittest.TestCase):
                 self.assertTrue(lines[-1].startswith("lp -o QXControl=Auto"), out)
                 self.assertIn("QXAlwaysPrnHT=False", lines[-1])
                 self.assertNotIn("AddressSanitizer", err)
+
+    def test_an_open_window_waits_without_using_the_processor(self):
+        program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN])
+        program.api("event", json.dumps({"type": "click", "target": "colorAdvancedButton"}))
+
+        def processor_seconds():
+            with open("/proc/%d/stat" % program.process.pid) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+        before = processor_seconds()
+        time.sleep(2)
+        self.assertLess(processor_seconds() - before, 0.2)
+        self.assertEqual(json.loads(program.api("state")[1])["window"]["title"], "Advanced Settings")
+        status, out, err = program.stop()
+        self.assertEqual(status, 0, err)
 
     def test_close_request_answers_with_the_lp_line(self):
         program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN, "-o", "QXControl=Office"])
