@@ -141,25 +141,38 @@ std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinar
     return nullptr;
   }
 
-  const bool configured =
-      writeFile(t + "/etc/cups-files.conf",
-                "ServerRoot " + t + "/etc\n" + "RequestRoot " + t + "/spool\n" + "TempDir " + t +
-                    "/spool/tmp\n" + "CacheDir " + t + "/cache\n" + "StateDir " + t + "/state\n" +
-                    "AccessLog " + t + "/log/access_log\n" + "ErrorLog " + t + "/log/error_log\n" +
-                    "PageLog " + t + "/log/page_log\n" + "Printcap " + t + "/state/printcap\n" +
-                    "FileDevice Yes\nUser lp\nGroup lp\nSystemGroup root\n") &&
-      writeFile(t + "/etc/cupsd.conf",
-                "LogLevel debug\n"
-                "Listen " + server->socket_ + "\n"
-                "Browsing No\nBrowseLocalProtocols none\nWebInterface No\nDefaultAuthType None\n"
-                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-  if (!configured) {
+  if (!server->writeConfiguration("")) {
     why = "cannot write the scheduler's configuration";
     return nullptr;
   }
   if (!server->launch(why)) return nullptr;
   return server;
+}
+
+bool PrivateCupsd::writeConfiguration(const std::string& policyLimits) const {
+  const std::string& t = root_;
+  return writeFile(t + "/etc/cups-files.conf",
+                   "ServerRoot " + t + "/etc\n" + "RequestRoot " + t + "/spool\n" + "TempDir " + t +
+                       "/spool/tmp\n" + "CacheDir " + t + "/cache\n" + "StateDir " + t + "/state\n" +
+                       "AccessLog " + t + "/log/access_log\n" + "ErrorLog " + t + "/log/error_log\n" +
+                       "PageLog " + t + "/log/page_log\n" + "Printcap " + t + "/state/printcap\n" +
+                       "FileDevice Yes\nUser lp\nGroup lp\nSystemGroup root\n") &&
+         writeFile(t + "/etc/cupsd.conf",
+                   "LogLevel debug\n"
+                   "Listen " + socket_ + "\n"
+                   "Browsing No\nBrowseLocalProtocols none\nWebInterface No\nDefaultAuthType None\n"
+                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                   "<Policy default>\n" + policyLimits +
+                   "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+}
+
+bool PrivateCupsd::restartWithPolicy(const std::string& policyLimits, std::string& why) {
+  stop();
+  if (!writeConfiguration(policyLimits)) {
+    why = "cannot write the scheduler's configuration";
+    return false;
+  }
+  return launch(why);
 }
 
 bool PrivateCupsd::launch(std::string& why) {
@@ -181,6 +194,10 @@ bool PrivateCupsd::launch(std::string& why) {
   }
   for (auto waited = 0ms; waited < 10s; waited += 10ms) {
     if (isSocket(socket_)) {
+      // Its clients, the test and the tools it runs, use its configuration folder as
+      // their own: they read a queue's PPD from there as local clients do, and root's
+      // saved options (lpoptions) land there instead of in the machine's.
+      ::setenv("CUPS_SERVERROOT", serverRoot().c_str(), 1);
       ::setenv("CUPS_SERVER", socket_.c_str(), 1);
       cupsSetServer(socket_.c_str());
       return true;
@@ -197,20 +214,24 @@ bool PrivateCupsd::launch(std::string& why) {
   return false;
 }
 
-PrivateCupsd::~PrivateCupsd() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    bool ended = false;
-    for (auto waited = 0ms; waited < 15s && !ended; waited += 20ms) {
-      ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
-      if (!ended) std::this_thread::sleep_for(20ms);
-    }
-    if (!ended) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
+void PrivateCupsd::stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  bool ended = false;
+  for (auto waited = 0ms; waited < 15s && !ended; waited += 20ms) {
+    ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+    if (!ended) std::this_thread::sleep_for(20ms);
   }
+  if (!ended) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+}
+
+PrivateCupsd::~PrivateCupsd() {
+  stop();
   std::error_code ec;
   if (!root_.empty()) fs::remove_all(root_, ec);
 }

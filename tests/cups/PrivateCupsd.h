@@ -65,13 +65,20 @@ class PrivateCupsd {
   // Empties the queue's output file, submits the file with lp and waits until the job
   // has ended (completed, stopped, cancelled or aborted). Absent when lp refused it;
   // lpOutput then says why.
+  // Stops the scheduler and starts it again, its queues kept, with these <Limit>
+  // blocks first in its default policy (for example one that refuses an operation);
+  // false, with the reason in why, when it does not come back.
+  bool restartWithPolicy(const std::string& policyLimits, std::string& why);
+
   std::optional<int> print(const Job& job, const std::string& file, std::string& lpOutput);
   JobStatus waitForJob(int jobId) const;
   bool cancelJob(int jobId) const;
 
  private:
   PrivateCupsd() = default;
+  bool writeConfiguration(const std::string& policyLimits) const;
   bool launch(std::string& why);
+  void stop();
 
   std::string root_;
   std::string socket_;
