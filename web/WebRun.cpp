@@ -100,9 +100,8 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
 
   CloseOnSignal closeOnSignal(*dialog);
   try {
-    const std::string lp = dialog->run();
+    out << dialog->run() << '\n' << std::flush;
     server->stop();
-    out << lp << '\n' << std::flush;
     return 0;
   } catch (const ui::ContractViolation& violation) {
     server->stop();

@@ -75,6 +75,9 @@ void WebServer::route() {
   httplib::Server& server = *server_;
   server.new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
   server.set_payload_max_length(kMaxBody);
+  // An idle browser connection holds a request thread, and stop() waits for
+  // it: kept short so that the program ends promptly.
+  server.set_keep_alive_timeout(1);
   server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     const auto header = [&](const char* name) -> std::optional<std::string_view> {
       if (!req.has_header(name)) return std::nullopt;
