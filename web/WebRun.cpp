@@ -10,6 +10,7 @@
 
 #include "Arguments.h"
 #include "Dialog.h"
+#include "QueueAccess.h"
 #include "WebServer.h"
 #include "controls/ContractViolation.h"
 
@@ -75,15 +76,27 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  if (!args.ppd) {
-    err << "colorpanel-web: --ppd FILE is needed\n";
-    return 1;
-  }
-  DialogSetup setup;
-  setup.session = {*args.ppd, pluginFolder(args, invokedAs), args.jobOptions, args.language, true};
-  setup.languageFixed = args.language.has_value();
-
   std::string error;
+  DialogSetup setup;
+  setup.session = {{}, pluginFolder(args, invokedAs), args.jobOptions, args.language, true};
+  setup.languageFixed = args.language.has_value();
+  // Held until the end: the session reads the queue's PPD from it again
+  // when the browser's language reopens the panel.
+  std::optional<cupsqueue::QueueSnapshot> queue;
+  if (args.ppd) {
+    setup.session.ppd = *args.ppd;
+  } else {
+    queue = openQueue(args.queue, &error);
+    if (!queue) {
+      err << "colorpanel-web: " << error << '\n';
+      return 1;
+    }
+    setup.session.ppd = queue->ppd.path();
+    setup.session.jobOptions = savedChoiceOptions(*queue);
+    setup.queue = queue->queue;
+    setup.save = queueSaver(queue->queue);
+  }
+
   std::unique_ptr<Dialog> dialog = Dialog::open(std::move(setup), err, &error);
   if (!dialog) {
     err << "colorpanel-web: " << error << '\n';

@@ -171,8 +171,11 @@ function surface(children, cancelName) {
       }
       grid.append(row);
     } else if (object.kind === "label" && pairsWithLabel(visible[i + 1] || {}) && !isArrow(object)) {
-      grid.append(element("div", { class: "field" }, control(object),
-        scaled(visible, ++i)));
+      const labelled = scaled(visible, ++i);
+      const named = labelled.matches("[role=radiogroup]") ? labelled
+        : labelled.querySelector("input, select") || labelled;
+      named.setAttribute("aria-label", object.title.replace(/[:\uff1a]\s*$/, ""));
+      grid.append(element("div", { class: "field" }, control(object), labelled));
       i += visible[i].scale || 0;
     } else if (object.kind === "button") {
       const run = element("div", { class: "button-row" });
