@@ -47,7 +47,7 @@ SaveChoices queueSaver(std::string queue) {
                            ? cupsqueue::saveUserDefaults(queue, values, &error)
                            : cupsqueue::savePrinterDefaults(queue, values, &error);
     if (!saved)
-      *message = "could not save the defaults of " + queue + ": " + error;
+      *message = "could not save: " + error;
     else if (to == SaveTarget::user)
       *message = "saved as your defaults for " + queue + " (lpoptions)";
     else

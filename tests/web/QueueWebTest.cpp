@@ -261,8 +261,7 @@ TEST_F(WebQueue, ARefusalFromCupsdIsShownAndNothingChanges) {
     WebProgram web({"--queue", queue});
     tonerSavingOn(web);
     const json refused = web.post("save", {{"to", "printer"}});
-    EXPECT_TRUE(hasMessage(refused, "could not save the defaults of " + queue + ": " + queue +
-                                        ": Forbidden"))
+    EXPECT_TRUE(hasMessage(refused, "could not save: " + queue + ": Forbidden"))
         << refused.dump();
     EXPECT_EQ(readFile(server->ppdPath(queue)), before);
     EXPECT_EQ(web.finish().first, 0);
