@@ -186,6 +186,15 @@ class EnglishPage(PageTest):
         self.assertIsNone(self.window_title())
         self.assertIn("QXOverPrint=True", self.lp())
 
+    def test_a_reloaded_page_shows_the_open_window(self):
+        self.act("colorAdvancedButton")
+        self.act("blackOverPrintButton")
+        self.browser.refresh()
+        wait_until(lambda: self.window_title() == "Advanced Settings", what="the window again")
+        self.assertFalse(self.control("blackOverPrintButton").is_selected())
+        self.act("advancedSettingOkButton")
+        self.assertIn("QXOverPrint=False", self.lp())
+
     def test_graphic_pro_window_picture(self):
         self.act("colorModeMatrix#2")
         self.act("graphicProDetailButton")
