@@ -126,7 +126,7 @@ void Dialog::pickLanguage(const std::string& language) {
   if (setup_.languageFixed || languageChosen_) return;
   languageChosen_ = true;
   // Once the panel was changed, reopening it would lose the changes.
-  if (events_ > 0 || language == setup_.session.language.value_or("en")) return;
+  if (events_ > 0 || language == setup_.session.language) return;
   const std::optional<std::string> before = setup_.session.language;
   setup_.session.language = language;
   std::string error;

@@ -78,7 +78,10 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
 
   std::string error;
   DialogSetup setup;
-  setup.session = {{}, pluginFolder(args, invokedAs), args.jobOptions, args.language, true};
+  // Without --lang the browser picks the language, not the environment of
+  // the program; English until it does.
+  setup.session = {{}, pluginFolder(args, invokedAs), args.jobOptions,
+                   args.language.value_or("en"), true};
   setup.languageFixed = args.language.has_value();
   // Held until the end: the session reads the queue's PPD from it again
   // when the browser's language reopens the panel.
