@@ -171,12 +171,12 @@ function surface(children, cancelName) {
       }
       grid.append(row);
     } else if (object.kind === "label" && pairsWithLabel(visible[i + 1] || {}) && !isArrow(object)) {
-      const labelled = scaled(visible, ++i);
+      const [labelled, words] = scaled(visible, ++i);
       const named = labelled.matches("[role=radiogroup]") ? labelled
         : labelled.querySelector("input, select") || labelled;
       named.setAttribute("aria-label", object.title.replace(/[:\uff1a]\s*$/, ""));
       grid.append(element("div", { class: "field" }, control(object), labelled));
-      i += visible[i].scale || 0;
+      i += words;
     } else if (object.kind === "button") {
       const run = element("div", { class: "button-row" });
       while (visible[i]?.kind === "button") run.append(control(visible[i++]));
@@ -185,8 +185,9 @@ function surface(children, cancelName) {
         run.classList.add("window-buttons");
       grid.append(run);
     } else if (pairsWithLabel(object)) {
-      grid.append(element("div", { class: "field" }, element("span"), scaled(visible, i)));
-      i += visible[i].scale || 0;
+      const [drawn, words] = scaled(visible, i);
+      grid.append(element("div", { class: "field" }, element("span"), drawn));
+      i += words;
     } else {
       grid.append(element("div", { class: "field wide" }, control(object)));
     }
@@ -194,18 +195,18 @@ function surface(children, cancelName) {
   return grid;
 }
 
-// A control; a slider takes the labels after it as the words of its scale.
+// A control, and how many of the objects after it it drew: a slider takes
+// the labels after it as the words of its scale.
 function scaled(visible, index) {
   const object = visible[index];
   const drawn = control(object);
-  if (object.kind !== "slider") return drawn;
+  if (object.kind !== "slider") return [drawn, 0];
   const words = [];
   for (let j = index + 1; visible[j]?.kind === "label" && !isArrow(visible[j]); ++j)
     words.push(visible[j]);
-  object.scale = words.length;
   if (words.length) drawn.append(element("span", { class: "scale" },
     ...words.map((word) => control(word))));
-  return drawn;
+  return [drawn, words.length];
 }
 
 function box(object, cancelName) {
