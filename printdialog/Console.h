@@ -3,6 +3,7 @@
 // `out`, problems on `err` as "printdialog: ..." lines. Every write to `err`
 // flushes `out` first, so the two keep their order in one terminal or file.
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace printdialog {
@@ -10,6 +11,9 @@ namespace printdialog {
 class Console {
  public:
   Console(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  // A host program of another name puts its own before the problems.
+  Console(std::ostream& out, std::ostream& err, std::string program)
+      : out_(out), err_(err), program_(std::move(program)) {}
 
   // One line on `out`.
   void say(std::string_view line) { out_ << line << '\n'; }
@@ -22,12 +26,13 @@ class Console {
  private:
   void toErr(std::string_view prefix, std::string_view message) {
     out_.flush();
-    err_ << "printdialog: " << prefix << message << '\n';
+    err_ << program_ << ": " << prefix << message << '\n';
     err_.flush();
   }
 
   std::ostream& out_;
   std::ostream& err_;
+  std::string program_ = "printdialog";
 };
 
 }  // namespace printdialog

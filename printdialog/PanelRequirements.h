@@ -9,6 +9,9 @@
 
 namespace printdialog {
 
+// The options the panel requires of every PPD, in the order it checks them.
+const std::vector<std::string>& requiredPanelOptions();
+
 // The required options the PPD lacks, in the order the panel checks them.
 std::vector<std::string> missingPanelOptions(ppd_file_t* ppd);
 

@@ -95,6 +95,10 @@ std::string Session::surfaceName() const {
 
 std::string Session::summary() { return summaryText(panelName_, panels_.front()->summaryInfo()); }
 
+std::optional<printext::SummaryInfo> Session::summaryEntries() {
+  return panels_.front()->summaryInfo();
+}
+
 bool Session::showsHelp() { return panels_.front()->shouldShowHelp(); }
 
 std::vector<MarkedChoice> Session::declaredChoices() const {

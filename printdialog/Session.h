@@ -23,6 +23,7 @@
 #include "Console.h"
 #include "PrintSettings.h"
 #include "printext/PluginLoader.h"
+#include "printext/SummaryInfo.h"
 
 namespace ui {
 class View;
@@ -87,6 +88,13 @@ class Session {
 
   // The user leaves the panel: saveValuesAndReturnError, then shouldHide.
   void leave();
+
+  // The panel's summary entries as it gives them (summaryInfo), for a host
+  // that lays them out itself.
+  std::optional<printext::SummaryInfo> summaryEntries();
+  // The print settings the dialog marks, for a host that shows the PPD's
+  // other options.
+  const PrintSettings& settings() const { return *settings_; }
 
  private:
   explicit Session(Console& console) : console_(console) {}

@@ -1,0 +1,12 @@
+#!/bin/sh
+# Builds colorpanel-web without sanitizers (Release, own build folder) and
+# prints the server-side median times of an event round trip and of the first
+# page load. Optional arguments: the number of events and of page loads.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+"$root/scripts/install-deps"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQX_SANITIZE=OFF -DQX_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target colorpanel-web colorpanel >/dev/null
+exec /usr/bin/python3 "$root/bench/web_bench.py" "$build/web/colorpanel-web" \
+  "$build/panel/colorpanel.plugin" "$root/examples/quorin-color.ppd" "$@"

@@ -1,0 +1,134 @@
+// The small units of colorpanel-web with plain inputs: the command line, the
+// browser's language, who may send a request, and the surface as JSON.
+#include <gtest/gtest.h>
+
+#include "Language.h"
+#include "OtherOptions.h"
+#include "RequestGuard.h"
+#include "SurfaceJson.h"
+#include "WebArguments.h"
+#include "controls/Controls.h"
+
+namespace web {
+namespace {
+
+TEST(WebArguments, ReadsEachFormAndRefusesWhatCannotGoTogether) {
+  const auto parse = [](std::vector<std::string> args) { return parseWebArguments(args); };
+  const ParsedWebArguments full =
+      parse({"--ppd=a.ppd", "-o", "QXControl=Office", "-oQXTone=Curve1", "--lang", "ja",
+             "--port", "8080", "--open", "--plugin", "p.plugin"});
+  ASSERT_TRUE(full.arguments) << full.error;
+  EXPECT_EQ(*full.arguments->ppd, "a.ppd");
+  EXPECT_EQ(full.arguments->jobOptions,
+            (std::vector<std::string>{"QXControl=Office", "QXTone=Curve1"}));
+  EXPECT_EQ(full.arguments->language, "ja");
+  EXPECT_EQ(full.arguments->port, 8080);
+  EXPECT_TRUE(full.arguments->open);
+  EXPECT_EQ(*full.arguments->plugin, "p.plugin");
+  EXPECT_EQ(*parse({"--queue", "Quorin"}).arguments->queue, "Quorin");
+  EXPECT_TRUE(parse({}).arguments);
+  EXPECT_TRUE(parse({"--help"}).help);
+
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } wrong[] = {
+      {{"--queue", "Q", "--ppd", "a.ppd"}, "--queue and --ppd exclude each other"},
+      {{"--queue", "Q", "-o", "a=b"}, "-o goes with --ppd (a queue's own saved options are used)"},
+      {{"--port", "0"}, "--port needs a number from 1 to 65535, not \"0\""},
+      {{"--port", "65536"}, "--port needs a number from 1 to 65535, not \"65536\""},
+      {{"--port", "80x"}, "--port needs a number from 1 to 65535, not \"80x\""},
+      {{"--ppd"}, "--ppd needs a value"},
+      {{"--ppd="}, "--ppd needs a non-empty value"},
+      {{"--lang", "en", "--lang", "ja"}, "--lang is given twice"},
+      {{"--ppdx", "a"}, "unknown argument \"--ppdx\""},
+  };
+  for (const auto& [args, error] : wrong) EXPECT_EQ(parse(args).error, error);
+}
+
+TEST(Language, ThePreferredOfEnglishAndJapanese) {
+  const struct {
+    const char* header;
+    const char* language;
+  } cases[] = {
+      {"ja,en-US;q=0.9,en;q=0.8", "ja"},
+      {"en-US,en;q=0.9,ja;q=0.8", "en"},
+      {"de-DE,ja;q=0.5,en;q=0.4", "ja"},
+      {"fr, de", ""},
+      {"", ""},
+      {"JA-jp", "ja"},
+      {"en;q=0.2, ja;q=0.7", "ja"},
+      {"ja;q=abc, en;q=0.1", "en"},
+      {"ja;q=0, en;q=0.1", "en"},
+  };
+  for (const auto& [header, language] : cases) EXPECT_EQ(panelLanguage(header), language) << header;
+}
+
+TEST(RequestGuard, TokenHostAndHeader) {
+  const std::string token(32, 'a');
+  const RequestGuard guard(token, 4321);
+  const std::string home = "/" + token + "/";
+  const std::string host = "127.0.0.1:4321";
+  EXPECT_EQ(guard.refusal({"GET", home, host, {}}), "");
+  EXPECT_EQ(guard.refusal({"GET", home + "api/state", host, {}}), "");
+  EXPECT_EQ(guard.refusal({"POST", home + "api/event", host, token}), "");
+  EXPECT_EQ(guard.refusal({"GET", "/", host, {}}), "the address lacks the token");
+  EXPECT_EQ(guard.refusal({"GET", "/" + token, host, {}}), "the address lacks the token");
+  EXPECT_EQ(guard.refusal({"GET", "/" + std::string(32, 'b') + "/", host, {}}),
+            "the address lacks the token");
+  EXPECT_EQ(guard.refusal({"GET", home, "localhost:4321", {}}),
+            "the Host header must be 127.0.0.1:4321");
+  EXPECT_EQ(guard.refusal({"GET", home, {}, {}}), "the Host header must be 127.0.0.1:4321");
+  EXPECT_EQ(guard.refusal({"POST", home + "api/event", host, {}}),
+            "a change needs the token in the X-Colorpanel-Token header");
+  EXPECT_EQ(guard.refusal({"POST", home + "api/event", host, token.substr(1)}),
+            "a change needs the token in the X-Colorpanel-Token header");
+  EXPECT_EQ(newToken().size(), 32u);
+  EXPECT_NE(newToken(), newToken());
+}
+
+TEST(SurfaceJson, StatesOfEachKindAndTheWindowsCancelButton) {
+  ui::Window window;
+  window.setTitle("Details");
+  auto& box = window.add(std::make_unique<ui::Box>());
+  box.setTitle("Input");
+  auto& popUp = box.add(std::make_unique<ui::PopUpButton>());
+  popUp.setName("profile");
+  popUp.addItemWithTitle("sRGB");
+  popUp.addItemWithTitle("Adobe RGB");
+  popUp.selectItemAtIndex(1);
+  popUp.setEnabled(false);
+  auto& check = window.add(std::make_unique<ui::Button>(ui::Button::Type::checkBox));
+  check.setName("black");
+  check.setState(ui::kStateOn);
+  check.setTransparent(true);
+  auto& cancel = window.add(std::make_unique<ui::Button>());
+  cancel.setName("detailCancelButton");
+  cancel.setTitle("キャンセル");
+  cancel.setHidden(true);
+
+  const nlohmann::json json = surfaceJson(window);
+  EXPECT_EQ(json["title"], "Details");
+  EXPECT_EQ(json["cancel"], "detailCancelButton");
+  const nlohmann::json& boxJson = json["children"][0];
+  EXPECT_EQ(boxJson["title"], "Input");
+  EXPECT_EQ(boxJson["children"][0],
+            (nlohmann::json{{"kind", "popup"}, {"name", "profile"}, {"hidden", false},
+                            {"enabled", false}, {"transparent", false},
+                            {"items", {"sRGB", "Adobe RGB"}}, {"selected", 1}}));
+  EXPECT_EQ(json["children"][1]["state"], 1);
+  EXPECT_EQ(json["children"][1]["transparent"], true);
+  EXPECT_EQ(json["children"][2]["hidden"], true);
+}
+
+TEST(OtherOptions, ATextThatIsNotUtf8ShowsItsKeyword) {
+  EXPECT_EQ(displayText("600 dpi", "600dpi"), "600 dpi");
+  EXPECT_EQ(displayText("\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa", "High"), "\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa");
+  EXPECT_EQ(displayText("\xe9\xab", "High"), "High");  // cut mid-character
+  EXPECT_EQ(displayText("Fine \xff", "Fine"), "Fine");
+  EXPECT_EQ(displayText("", "Fine"), "Fine");
+  EXPECT_EQ(displayText(nullptr, "Fine"), "Fine");
+}
+
+}  // namespace
+}  // namespace web

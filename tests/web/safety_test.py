@@ -1,0 +1,191 @@
+"""The built colorpanel-web refuses what does not come from its own page,
+and ends cleanly on a signal.
+
+    safety_test.py PROGRAM PLUGIN PPD"""
+import http.client
+import json
+import os
+import signal
+import sys
+import time
+import unittest
+
+from webprogram import TOKEN_HEADER, WebProgram
+
+PROGRAM, PLUGIN, PPD = sys.argv[1:4]
+del sys.argv[1:4]
+
+CLICK = json.dumps({"type": "click", "target": "tonerSavingButton"})
+
+
+class Refusals(unittest.TestCase):
+    def setUp(self):
+        self.program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN])
+        self.before = self.state()
+
+    def tearDown(self):
+        # Whatever was refused, the dialog is as it was.
+        self.assertEqual(self.state(), self.before)
+        status, out, err = self.program.stop()
+        self.assertEqual(status, 0, err)
+        self.assertNotIn("AddressSanitizer", err)
+
+    def state(self):
+        status, body = self.program.api("state")
+        self.assertEqual(status, 200)
+        state = json.loads(body)
+        return state["events"], state["lp"], state["surface"]
+
+    def raw(self, method, path, body=None, headers=None):
+        """A request exactly as given, Host header included."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.program.port, timeout=30)
+        connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+        for name, value in (headers or {}).items():
+            connection.putheader(name, value)
+        data = body.encode() if isinstance(body, str) else body
+        if data is not None:
+            connection.putheader("Content-Length", str(len(data)))
+        connection.endheaders(data)
+        response = connection.getresponse()
+        answer = response.status, dict(response.getheaders()), response.read().decode()
+        connection.close()
+        return answer
+
+    def host(self):
+        return "127.0.0.1:%d" % self.program.port
+
+    def test_without_the_token_in_the_address(self):
+        home = "/%s/" % self.program.token
+        wrong = "/%s/" % ("0" * 32)
+        for path in ("/", "/api/state", wrong, wrong + "api/state", "/" + self.program.token,
+                     home[:-2] + "/api/state", "/../" + self.program.token + "/"):
+            with self.subTest(path=path):
+                status, _, body = self.raw("GET", path, headers={"Host": self.host()})
+                self.assertEqual(status, 403)
+                self.assertIn("token", json.loads(body)["error"])
+
+    def test_with_another_host(self):
+        path = "/%s/api/state" % self.program.token
+        for host in (None, "localhost:%d" % self.program.port, "evil.example",
+                     "evil.example:%d" % self.program.port, "127.0.0.1", "127.0.0.1:1"):
+            with self.subTest(host=host):
+                status, _, body = self.raw("GET", path, headers={"Host": host} if host else {})
+                self.assertEqual(status, 403)
+                self.assertIn("Host", json.loads(body)["error"])
+
+    def test_change_without_the_token_header(self):
+        for path in ("event", "elsewhere", "save", "close"):
+            for headers in ({}, {TOKEN_HEADER: "0" * 32}, {TOKEN_HEADER: self.program.token[:-1]}):
+                with self.subTest(path=path, headers=headers):
+                    status, body = self.program.api(path, CLICK, headers=headers)
+                    self.assertEqual(status, 403)
+                    self.assertIn(TOKEN_HEADER, json.loads(body)["error"])
+
+    def test_no_cross_origin_consent(self):
+        status, headers, _ = self.raw(
+            "OPTIONS", "/%s/api/event" % self.program.token,
+            headers={"Host": self.host(), "Origin": "http://evil.example",
+                     "Access-Control-Request-Method": "POST",
+                     "Access-Control-Request-Headers": TOKEN_HEADER})
+        self.assertNotIn("Access-Control-Allow-Origin", headers)
+        self.assertNotIn("Access-Control-Allow-Headers", headers)
+
+    def test_big_body(self):
+        big = json.dumps({"type": "click", "target": "x" * 20000})
+        status, _ = self.program.api("event", big)
+        self.assertEqual(status, 413)
+
+    def test_malformed_bodies(self):
+        cases = [
+            ("event", "{", "not JSON"),
+            ("event", "[1]", "not a JSON object"),
+            ("event", '{"type": "click"}', '"target"'),
+            ("event", '{"type": "hover", "target": "tonerSavingButton"}', '"type"'),
+            ("event", '{"type": "pick", "target": "customCalibrationPopupButton"}', '"index"'),
+            ("event", '{"type": "pick", "target": "customCalibrationPopupButton", "index": 1.5}', '"index"'),
+            ("event", '{"type": "pick", "target": "c", "index": 99999999999}', '"index"'),
+            ("event", '{"type": "slide", "target": "s", "value": "far"}', '"value"'),
+            ("event", '{"type": "click", "target": 7}', '"target"'),
+            ("event", b'{"type": "click", "target": "\xff"}', "not JSON"),
+            ("elsewhere", '{"option": "QXResolution"}', '"choice"'),
+            ("save", '{"to": "everyone"}', '"to"'),
+        ]
+        for path, body, why in cases:
+            with self.subTest(body=body):
+                status, answer = self.program.api(path, body)
+                self.assertEqual(status, 400)
+                self.assertIn(why, json.loads(answer)["error"])
+
+    def test_files_only_from_the_fixed_set(self):
+        home = "/%s/" % self.program.token
+        for name, status in (("", 200), ("app.js", 200), ("style.css", 200), ("index.html", 200),
+                             ("CMakeLists.txt", 404), ("..%2FCMakeLists.txt", 404),
+                             ("page/app.js", 404), ("../../etc/passwd", 404)):
+            with self.subTest(name=name):
+                got, _, _ = self.raw("GET", home + name, headers={"Host": self.host()})
+                self.assertEqual(got, status)
+
+    def test_unknown_control_is_refused_input_not_an_error(self):
+        status, body = self.program.api("event", json.dumps({"type": "click", "target": "nothere"}))
+        self.assertEqual(status, 200)
+        self.assertIn("refused input: click nothere: no such control in the main view",
+                      json.loads(body)["messages"])
+        # The event was counted, so the dialog moved on by one.
+        self.before = (self.before[0] + 1,) + self.before[1:]
+
+
+class Ending(unittest.TestCase):
+    def test_signal_aborts_an_open_window_and_prints_the_lp_line(self):
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=sig):
+                program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN])
+                self.assertEqual(program.api("event", json.dumps(
+                    {"type": "click", "target": "colorAdvancedButton"}))[0], 200)
+                status, body = program.api("event", json.dumps(
+                    {"type": "click", "target": "alwaysPrinterHalftoneButton"}))
+                self.assertEqual(json.loads(body)["window"]["title"], "Advanced Settings")
+                status, out, err = program.stop(sig)
+                self.assertEqual(status, 0, err)
+                lines = out.strip().splitlines()
+                self.assertTrue(lines[-1].startswith("lp -o QXControl=Auto"), out)
+                self.assertIn("QXAlwaysPrnHT=False", lines[-1])
+                self.assertNotIn("AddressSanitizer", err)
+
+    def test_an_open_window_waits_without_using_the_processor(self):
+        program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN])
+        program.api("event", json.dumps({"type": "click", "target": "colorAdvancedButton"}))
+
+        def processor_seconds():
+            with open("/proc/%d/stat" % program.process.pid) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+        before = processor_seconds()
+        time.sleep(2)
+        self.assertLess(processor_seconds() - before, 0.2)
+        self.assertEqual(json.loads(program.api("state")[1])["window"]["title"], "Advanced Settings")
+        status, out, err = program.stop()
+        self.assertEqual(status, 0, err)
+
+    def test_close_request_answers_with_the_lp_line(self):
+        program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN, "-o", "QXControl=Office"])
+        status, body = program.api("close", "")
+        self.assertEqual(status, 200)
+        answer = json.loads(body)
+        self.assertTrue(answer["closed"])
+        status, out, err = program.stop()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(out.strip().splitlines()[-1], answer["lp"])
+        self.assertIn("QXControl=Office", answer["lp"])
+
+    def test_a_ppd_that_cannot_open_stops_with_status_1(self):
+        import subprocess
+        result = subprocess.run([PROGRAM, "--ppd", "nothere.ppd", "--plugin", PLUGIN],
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stderr.startswith("colorpanel-web: "), result.stderr)
+        self.assertEqual(result.stdout, "")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,59 @@
+#include "QueueAccess.h"
+
+#include <algorithm>
+
+#include "PanelRequirements.h"
+#include "web/queue/QueueDefaults.h"
+
+namespace web {
+
+std::optional<cupsqueue::QueueSnapshot> openQueue(const std::optional<std::string>& queue,
+                                                  std::string* error) {
+  if (queue) return cupsqueue::fetchQueue(*queue, error);
+  const std::optional<cupsqueue::PanelQueues> found =
+      cupsqueue::findPanelQueues(printdialog::requiredPanelOptions(), error);
+  if (!found) return std::nullopt;
+  const bool defaultFits =
+      found->defaultQueue && std::ranges::find(found->queues, *found->defaultQueue) != found->queues.end();
+  if (defaultFits) return cupsqueue::fetchQueue(*found->defaultQueue, error);
+  std::string why = found->defaultQueue
+                        ? "the default destination " + *found->defaultQueue + " has no colour panel"
+                        : std::string("there is no default destination");
+  if (found->queues.empty()) {
+    *error = why + ", and no queue has one (give --ppd FILE)";
+  } else {
+    std::string list;
+    for (const std::string& name : found->queues) list += (list.empty() ? "" : ", ") + name;
+    *error = why + "; the queues with one: " + list + " (give --queue NAME)";
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> savedChoiceOptions(const cupsqueue::QueueSnapshot& snapshot) {
+  std::vector<std::string> options;
+  for (const cupsqueue::OptionValue& saved : snapshot.savedChoices)
+    options.push_back(saved.name + "=" + saved.value);
+  return options;
+}
+
+SaveChoices queueSaver(std::string queue) {
+  return [queue](SaveTarget to, const std::vector<printdialog::MarkedChoice>& choices,
+                 std::string* message) {
+    std::vector<cupsqueue::OptionValue> values;
+    for (const printdialog::MarkedChoice& choice : choices)
+      values.push_back({choice.option, choice.choice});
+    std::string error;
+    const bool saved = to == SaveTarget::user
+                           ? cupsqueue::saveUserDefaults(queue, values, &error)
+                           : cupsqueue::savePrinterDefaults(queue, values, &error);
+    if (!saved)
+      *message = "could not save: " + error;
+    else if (to == SaveTarget::user)
+      *message = "saved as your defaults for " + queue + " (lpoptions)";
+    else
+      *message = "saved as the defaults of " + queue + " for every user";
+    return saved;
+  };
+}
+
+}  // namespace web

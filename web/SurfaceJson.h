@@ -1,0 +1,24 @@
+#pragma once
+// A surface of the panel (its main view or a window) as JSON for the page:
+// every object in layout order with its kind, name, title and state, the
+// children of views and boxes nested under them.
+//
+//   {"kind":"checkbox","name":"tonerSavingButton","title":"Toner Saving",
+//    "state":0,"hidden":false,"enabled":true,"transparent":false}
+//
+// Pop-ups carry "items" (titles) and "selected" (-1: none); matrices "rows",
+// "columns", "cells" ({title, enabled, transparent}) and "selected"; sliders
+// "min", "max", "value", "ticks" and "tickValuesOnly"; labels their text as
+// "title". A window also carries its "title" and, as "cancel", the name of the
+// button Escape presses (its Cancel button), or null.
+#include <nlohmann/json.hpp>
+
+namespace ui {
+class View;
+}
+
+namespace web {
+
+nlohmann::json surfaceJson(const ui::View& surface);
+
+}  // namespace web

@@ -1,0 +1,129 @@
+#include "WebRun.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <iostream>
+#include <thread>
+
+#include "Arguments.h"
+#include "Dialog.h"
+#include "QueueAccess.h"
+#include "WebServer.h"
+#include "controls/ContractViolation.h"
+
+extern char** environ;
+
+namespace web {
+namespace {
+
+std::filesystem::path pluginFolder(const WebArguments& args,
+                                   const std::filesystem::path& invokedAs) {
+  if (args.plugin) return *args.plugin;
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return printdialog::defaultPluginFolder(ec ? invokedAs : program);
+}
+
+// The desktop's browser, in the background; its status is of no interest.
+void openInBrowser(const std::string& url, std::ostream& err) {
+  pid_t child = 0;
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+  if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    err << "colorpanel-web: cannot run xdg-open; open the address yourself\n";
+    return;
+  }
+  std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+}
+
+// SIGINT and SIGTERM close the dialog: they are blocked in every thread and
+// taken by one thread that waits for them.
+class CloseOnSignal {
+ public:
+  explicit CloseOnSignal(Dialog& dialog) {
+    sigemptyset(&signals_);
+    sigaddset(&signals_, SIGINT);
+    sigaddset(&signals_, SIGTERM);
+    waiter_ = std::thread([this, &dialog] {
+      int signal = 0;
+      sigwait(&signals_, &signal);
+      if (!done_) dialog.requestClose();
+    });
+  }
+  ~CloseOnSignal() {
+    done_ = true;
+    pthread_kill(waiter_.native_handle(), SIGTERM);
+    waiter_.join();
+  }
+
+ private:
+  sigset_t signals_;
+  std::atomic<bool> done_ = false;
+  std::thread waiter_;
+};
+
+}  // namespace
+
+int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invokedAs,
+                     std::ostream& out, std::ostream& err) {
+  // Before any thread starts, so that all of them inherit the mask.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  std::string error;
+  DialogSetup setup;
+  // Without --lang the browser picks the language, not the environment of
+  // the program; English until it does.
+  setup.session = {{}, pluginFolder(args, invokedAs), args.jobOptions,
+                   args.language.value_or("en"), true};
+  setup.languageFixed = args.language.has_value();
+  // Held until the end: the session reads the queue's PPD from it again
+  // when the browser's language reopens the panel.
+  std::optional<cupsqueue::QueueSnapshot> queue;
+  if (args.ppd) {
+    setup.session.ppd = *args.ppd;
+  } else {
+    queue = openQueue(args.queue, &error);
+    if (!queue) {
+      err << "colorpanel-web: " << error << '\n';
+      return 1;
+    }
+    setup.session.ppd = queue->ppd.path();
+    setup.session.jobOptions = savedChoiceOptions(*queue);
+    setup.queue = queue->queue;
+    setup.save = queueSaver(queue->queue);
+  }
+
+  std::unique_ptr<Dialog> dialog = Dialog::open(std::move(setup), err, &error);
+  if (!dialog) {
+    err << "colorpanel-web: " << error << '\n';
+    return 1;
+  }
+  std::unique_ptr<WebServer> server = WebServer::bind(*dialog, args.port, &error);
+  if (!server) {
+    err << "colorpanel-web: " << error << '\n';
+    return 1;
+  }
+  server->start();
+  out << "Open " << server->url() << " in your browser (Ctrl-C ends).\n" << std::flush;
+  if (args.open) openInBrowser(server->url(), err);
+
+  CloseOnSignal closeOnSignal(*dialog);
+  try {
+    out << dialog->run() << '\n' << std::flush;
+    server->stop();
+    return 0;
+  } catch (const ui::ContractViolation& violation) {
+    server->stop();
+    err << "colorpanel-web: the panel broke a platform rule: " << violation.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace web
