@@ -1,7 +1,7 @@
 // jobfilter started by a real CUPS scheduler: jobs submitted with lp to a private cupsd,
 // their output read from the file device, the queue's PPD read back with libcups.
 
-#include "PrivateCupsd.h"
+#include "PrivateCupsdSuite.h"
 
 #include <cups/ppd.h>
 #include <gtest/gtest.h>
@@ -131,15 +131,10 @@ uid_t ownerOf(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
 }
 
-class CupsdEndToEnd : public ::testing::Test {
+class CupsdEndToEnd : public PrivateCupsdSuite<CupsdEndToEnd> {
  protected:
   static void SetUpTestSuite() {
-    if (::geteuid() != 0) {
-      skipReason = "a private cupsd runs its filters as lp and needs root";
-      return;
-    }
-    server = PrivateCupsd::start(QX_JOBFILTER, startError);
-    if (!server) return;
+    if (!startScheduler(QX_JOBFILTER)) return;
     jobFile = server->file("job.ps");
     // PostScript as an application writes it, with every byte value in it and a size
     // that is not a multiple of the filter's block size.
@@ -148,20 +143,6 @@ class CupsdEndToEnd : public ::testing::Test {
     jobData += "\r\nshowpage\n%%EOF\n";
     std::ofstream(jobFile, std::ios::binary) << jobData;
   }
-  static void TearDownTestSuite() { server.reset(); }
-
-  void SetUp() override {
-    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
-    ASSERT_TRUE(server) << startError;
-  }
-
-  static std::string newQueue() {
-    const std::string queue = "qx" + std::to_string(++queues);
-    const auto failure = server->addQueue(queue, QX_EXAMPLE_PPD);
-    EXPECT_EQ(failure, std::nullopt) << failure.value_or("");
-    return queue;
-  }
-
   // Prints and waits; the job's id, or 0 when lp refused it.
   static int print(const Job& job, JobStatus& status) {
     std::string lpOutput;
@@ -195,18 +176,14 @@ class CupsdEndToEnd : public ::testing::Test {
 
   static std::string output(const std::string& queue) { return readFile(server->outputPath(queue)); }
 
-  static inline std::unique_ptr<PrivateCupsd> server;
-  static inline std::string skipReason;
-  static inline std::string startError;
   static inline std::string jobFile;
   static inline std::string jobData;
-  static inline int queues = 0;
 };
 
 // What reaches the printer is exactly what the filter writes when started the same way
 // by hand, with the job data in it unchanged.
 TEST_F(CupsdEndToEnd, OutputIsExactlyTheFilterStream) {
-  const std::string queue = newQueue();
+  const std::string queue = newQueue(QX_EXAMPLE_PPD);
   const int id = printCompleted({queue, "", "End to end", {"QXDrumClean=true", "QXRotateSort=true"}});
   const std::string printed = output(queue);
 
@@ -236,7 +213,7 @@ TEST_F(CupsdEndToEnd, OutputIsExactlyTheFilterStream) {
 }
 
 TEST_F(CupsdEndToEnd, StoredValuesReachThePpdAndTheNextJobsOfTheUser) {
-  const std::string queue = newQueue();
+  const std::string queue = newQueue(QX_EXAMPLE_PPD);
   const std::string password = "Pw-7731x";
   std::vector<std::string> options = adjustmentOptions();
   options.insert(options.end(), {"QXUseUserAuth=1", "QXUAUserName=acct7", "QXUAPassword=" + password});
@@ -277,7 +254,7 @@ TEST_F(CupsdEndToEnd, StoredValuesReachThePpdAndTheNextJobsOfTheUser) {
 // A value an earlier version stored in the clear serves only its user, whose next job has
 // the scheduler replace it sealed: the password leaves the PPD.
 TEST_F(CupsdEndToEnd, ClearStoredValueIsReplacedSealed) {
-  const std::string queue = "qx" + std::to_string(++queues);
+  const std::string queue = unusedQueueName();
   const std::string source = server->file(queue + "-clear.ppd");
   std::ofstream(source, std::ios::binary) << readFile(QX_EXAMPLE_PPD) << "*UADataalice: carol,pw1,0a0b,1\n";
   ASSERT_EQ(server->addQueue(queue, source), std::nullopt);
@@ -305,7 +282,7 @@ TEST_F(CupsdEndToEnd, ClearStoredValueIsReplacedSealed) {
 TEST_F(CupsdEndToEnd, AuthenticatedPolicyKeepsStoredCredentialsToTheirUser) {
   if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "needs the local account nobody";
   ::chmod(jobFile.c_str(), 0644);
-  const std::string queue = newQueue();
+  const std::string queue = newQueue(QX_EXAMPLE_PPD);
   const std::string password = "Pw-alice-42";
   printCompleted({queue, "alice", "", {"QXUseUserAuth=1", "QXUAUserName=acct-a", "QXUAPassword=" + password}});
   ASSERT_TRUE(awaitAttribute(queue, "UADataalice").has_value());
@@ -376,7 +353,7 @@ TEST_F(CupsdEndToEnd, HostileJobsNeverAddKeywordsOrBreakThePpd) {
   std::vector<std::string> queueOf;
   std::vector<std::set<std::string>> keywordsBefore;
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    queueOf.push_back(newQueue());
+    queueOf.push_back(newQueue(QX_EXAMPLE_PPD));
     keywordsBefore.push_back(ppdKeywords(server->ppdPath(queueOf.back())));
   }
   std::this_thread::sleep_for(1100ms);
@@ -405,7 +382,7 @@ TEST_F(CupsdEndToEnd, HostileJobsNeverAddKeywordsOrBreakThePpd) {
 }
 
 TEST_F(CupsdEndToEnd, SavedJobLandsInTheCacheFolder) {
-  const std::string queue = newQueue();
+  const std::string queue = newQueue(QX_EXAMPLE_PPD);
   const std::string folder = server->cacheDir() + "/Quorin";
   std::set<fs::path> before;
   std::error_code ec;
@@ -428,7 +405,7 @@ TEST_F(CupsdEndToEnd, SavedJobLandsInTheCacheFolder) {
 // A job that is only saved and cannot be saved went nowhere: it must not end as done,
 // and the filter's error must be where the admin looks.
 TEST_F(CupsdEndToEnd, FailedSaveIsNotReportedAsDone) {
-  const std::string queue = newQueue();
+  const std::string queue = newQueue(QX_EXAMPLE_PPD);
   const std::string folder = server->cacheDir() + "/Quorin";
   const bool existed = fs::exists(folder);
   const mode_t mode = existed ? modeOf(folder) : 0;

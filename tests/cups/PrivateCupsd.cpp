@@ -327,6 +327,23 @@ JobStatus PrivateCupsd::waitForJob(int jobId) const {
   return status;
 }
 
+std::string PrivateCupsd::jobAttribute(int jobId, const std::string& name) const {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
+               ("ipp://localhost/jobs/" + std::to_string(jobId)).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name.c_str());
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  std::string value;
+  if (ipp_attribute_t* attribute = ippFindAttribute(response, name.c_str(), IPP_TAG_ZERO)) {
+    char buffer[256];
+    ippAttributeString(attribute, buffer, sizeof buffer);
+    value = buffer;
+  }
+  ippDelete(response);
+  return value;
+}
+
 bool PrivateCupsd::cancelJob(int jobId) const {
   return run({"cancel", std::to_string(jobId)}).status == 0;
 }

@@ -79,6 +79,9 @@ class PrivateCupsd {
   // lpOutput then says why.
   std::optional<int> print(const Job& job, const std::string& file, std::string& lpOutput);
   JobStatus waitForJob(int jobId) const;
+  // The value the scheduler holds for one of the job's attributes (its options, for
+  // example), as ippAttributeString gives it; empty when it has none.
+  std::string jobAttribute(int jobId, const std::string& name) const;
   bool cancelJob(int jobId) const;
 
  private:

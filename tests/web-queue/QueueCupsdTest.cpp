@@ -4,18 +4,16 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
 
-#include "PrivateCupsd.h"
+#include "PrivateCupsdSuite.h"
 #include "web/queue/QueueDefaults.h"
 #include "web/queue/QueueSource.h"
 
@@ -39,50 +37,12 @@ std::vector<std::string> lines(const std::string& text) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class QueueCupsd : public ::testing::Test {
+class QueueCupsd : public PrivateCupsdSuite<QueueCupsd> {
  protected:
   static void SetUpTestSuite() {
-    if (::geteuid() != 0) {
-      skipReason = "a private cupsd runs its filters as lp and needs root";
-      return;
-    }
-    // A user's saved options live in HOME (root's in the scheduler's folder).
-    std::string pattern = (fs::temp_directory_path() / "qx-home-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      startError = "cannot make a temporary folder";
-      return;
-    }
-    home = pattern;
-    ::setenv("HOME", home.c_str(), 1);
-    server = PrivateCupsd::start(QX_JOBFILTER, startError);
-    if (!server) return;
+    if (!startScheduler(QX_JOBFILTER, Home::Private)) return;
     jobFile = server->file("job.ps");
     std::ofstream(jobFile) << "%!PS-Adobe-3.0\n%%EndComments\nshowpage\n%%EOF\n";
-  }
-  static void TearDownTestSuite() {
-    server.reset();
-    std::error_code ignored;
-    if (!home.empty()) fs::remove_all(home, ignored);
-  }
-
-  void SetUp() override {
-    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
-    ASSERT_TRUE(server) << startError;
-  }
-
-  static std::string newQueue() {
-    const std::string queue = "qx" + std::to_string(++queues);
-    const auto failure = server->addQueue(queue, QX_EXAMPLE_PPD);
-    EXPECT_EQ(failure, std::nullopt) << failure.value_or("");
-    return queue;
-  }
-
-  static std::string lpoptions(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"lpoptions"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const CommandResult result = run(argv);
-    EXPECT_EQ(result.status, 0) << result.output;
-    return result.output;
   }
 
   // Prints the test file as lp does with the user's saved options; the job's id.
@@ -95,34 +55,11 @@ class QueueCupsd : public ::testing::Test {
     return *id;
   }
 
-  // The value the scheduler holds for one of the job's attributes (its options).
-  static std::string jobAttribute(int jobId, const std::string& name) {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
-                 ("ipp://localhost/jobs/" + std::to_string(jobId)).c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name.c_str());
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    std::string value;
-    if (ipp_attribute_t* attribute = ippFindAttribute(response, name.c_str(), IPP_TAG_ZERO)) {
-      char buffer[256];
-      ippAttributeString(attribute, buffer, sizeof buffer);
-      value = buffer;
-    }
-    ippDelete(response);
-    return value;
-  }
-
-  static inline std::unique_ptr<PrivateCupsd> server;
-  static inline std::string skipReason;
-  static inline std::string startError;
-  static inline fs::path home;
   static inline std::string jobFile;
-  static inline int queues = 0;
 };
 
 TEST_F(QueueCupsd, FetchGivesTheQueuesPpdAndTheChoicesSavedForIt) {
-  const std::string queue = newQueue();
+  const std::string queue = newQueue(QX_EXAMPLE_PPD);
   lpoptions({"-p", queue, "-o", "QXControl=Graph", "-o", "number-up=2"});
 
   std::string error;
@@ -159,7 +96,7 @@ TEST_F(QueueCupsd, UnknownQueueAndUnreachableSchedulerGiveAMessage) {
 }
 
 TEST_F(QueueCupsd, FindsTheQueuesWithThePanelsOptionsAndTheDefault) {
-  const std::string panelQueue = newQueue();
+  const std::string panelQueue = newQueue(QX_EXAMPLE_PPD);
   ASSERT_EQ(run({"lpadmin", "-p", "plain", "-E", "-v", "file:///dev/null"}).status, 0);
   ASSERT_EQ(run({"lpadmin", "-d", "plain"}).status, 0);
 
@@ -182,8 +119,8 @@ TEST_F(QueueCupsd, FindsTheQueuesWithThePanelsOptionsAndTheDefault) {
 }
 
 TEST_F(QueueCupsd, MyDefaultsReachLpoptionsAndTheNextJob) {
-  const std::string queue = newQueue();
-  const std::string other = newQueue();
+  const std::string queue = newQueue(QX_EXAMPLE_PPD);
+  const std::string other = newQueue(QX_EXAMPLE_PPD);
   lpoptions({"-p", queue, "-o", "QXControl=Office", "-o", "number-up=1"});
   lpoptions({"-p", other, "-o", "QXTone=Curve3"});
 
@@ -206,12 +143,12 @@ TEST_F(QueueCupsd, MyDefaultsReachLpoptionsAndTheNextJob) {
 
   // lp with no options prints with them.
   const int id = printCompleted({queue, "", "", {}});
-  EXPECT_EQ(jobAttribute(id, "QXControl"), "Graph");
+  EXPECT_EQ(server->jobAttribute(id, "QXControl"), "Graph");
   EXPECT_TRUE(contains(readFile(server->outputPath(queue)), "@PJL SET ZUBDRUMCLEANINGMODE = ON"));
 }
 
 TEST_F(QueueCupsd, PrinterDefaultsChangeOnlyTheDefaultLinesOfTheQueuesPpd) {
-  const std::string queue = newQueue();
+  const std::string queue = newQueue(QX_EXAMPLE_PPD);
   // The filter stores alice's authentication data in the queue's PPD.
   const std::string block = "@PJL ZUBACCESSCONTROL ACCOUNT=\"acct7\" PASSWORD=\"Pw-7731x\" TYPE=2\n";
   printCompleted({queue, "alice", "", {"QXUseUserAuth=1", "QXUAUserName=acct7", "QXUAPassword=Pw-7731x"}});
@@ -259,8 +196,8 @@ TEST_F(QueueCupsd, PrinterDefaultsChangeOnlyTheDefaultLinesOfTheQueuesPpd) {
 }
 
 TEST_F(QueueCupsd, RefusalsComeBackInTheSchedulersWords) {
-  const std::string gone = newQueue();
-  const std::string kept = newQueue();
+  const std::string gone = newQueue(QX_EXAMPLE_PPD);
+  const std::string kept = newQueue(QX_EXAMPLE_PPD);
   ASSERT_EQ(run({"lpadmin", "-x", gone}).status, 0);
   std::string error;
   EXPECT_FALSE(cupsqueue::savePrinterDefaults(gone, {{"QXControl", "Graph"}}, &error));

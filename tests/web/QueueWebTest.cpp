@@ -2,7 +2,6 @@
 // made from the example PPD. The program is started as a user starts it and
 // driven over HTTP as its page drives it; what it saved is checked with the
 // CUPS tools a user would run and with the queue's PPD as the scheduler keeps it.
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
@@ -16,7 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "PrivateCupsd.h"
+#include "PrivateCupsdSuite.h"
 
 extern char** environ;
 
@@ -120,86 +119,26 @@ class WebProgram {
   std::string firstLine_;
 };
 
-// The value the scheduler holds for one of the job's attributes (its options).
-std::string jobAttribute(int jobId, const std::string& name) {
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
-               ("ipp://localhost/jobs/" + std::to_string(jobId)).c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-               name.c_str());
-  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-  std::string value;
-  if (ipp_attribute_t* attribute = ippFindAttribute(response, name.c_str(), IPP_TAG_ZERO)) {
-    char buffer[256];
-    ippAttributeString(attribute, buffer, sizeof buffer);
-    value = buffer;
-  }
-  ippDelete(response);
-  return value;
-}
-
 bool hasMessage(const json& state, const std::string& message) {
   for (const json& said : state["messages"])
     if (said.get<std::string>() == message) return true;
   return false;
 }
 
-class WebQueue : public ::testing::Test {
+class WebQueue : public PrivateCupsdSuite<WebQueue> {
  protected:
-  static void SetUpTestSuite() {
-    if (::geteuid() != 0) {
-      skipReason = "a private cupsd runs its filters as lp and needs root";
-      return;
-    }
-    // The user's saved options live in HOME (root's in the scheduler's folder).
-    std::string pattern = (fs::temp_directory_path() / "qx-web-home-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      startError = "cannot make a temporary folder";
-      return;
-    }
-    home = pattern;
-    ::setenv("HOME", home.c_str(), 1);
-    server = PrivateCupsd::start(QX_JOBFILTER, startError);
-  }
-  static void TearDownTestSuite() {
-    server.reset();
-    std::error_code ignored;
-    if (!home.empty()) fs::remove_all(home, ignored);
-  }
-  void SetUp() override {
-    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
-    ASSERT_TRUE(server) << startError;
-  }
+  static void SetUpTestSuite() { startScheduler(QX_JOBFILTER, Home::Private); }
 
-  static std::string newQueue(const std::string& ppd = QX_EXAMPLE_PPD) {
-    const std::string queue = "web" + std::to_string(++queues);
-    const auto failure = server->addQueue(queue, ppd);
-    EXPECT_EQ(failure, std::nullopt) << failure.value_or("");
-    return queue;
-  }
-  static std::string lpoptions(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "lpoptions");
-    const CommandResult result = run(arguments);
-    EXPECT_EQ(result.status, 0) << result.output;
-    return result.output;
-  }
   // Opens the program on the queue and turns Toner Saving on.
   static void tonerSavingOn(WebProgram& web) {
     ASSERT_TRUE(web.listening()) << web.firstLine();
     const json state = web.post("event", {{"type", "click"}, {"target", "tonerSavingButton"}});
     ASSERT_TRUE(hasMessage(state, "marked QXOutputMode: False -> True")) << state.dump();
   }
-
-  static inline std::unique_ptr<PrivateCupsd> server;
-  static inline std::string startError;
-  static inline std::string skipReason;
-  static inline std::string home;
-  static inline int queues = 0;
 };
 
 TEST_F(WebQueue, ShowsTheSavedOptionsAndSavesTheUsersDefaults) {
-  const std::string queue = newQueue();
+  const std::string queue = newQueue(QX_EXAMPLE_PPD);
   lpoptions({"-p", queue, "-o", "QXControl=Office"});
   {
     WebProgram web({"--queue", queue});
@@ -225,8 +164,8 @@ TEST_F(WebQueue, ShowsTheSavedOptionsAndSavesTheUsersDefaults) {
   const std::optional<int> id = server->print({queue, "root", "saved", {}}, job, lpOutput);
   ASSERT_TRUE(id) << lpOutput;
   server->waitForJob(*id);
-  EXPECT_EQ(jobAttribute(*id, "QXOutputMode"), "true");  // sent as an IPP boolean
-  EXPECT_EQ(jobAttribute(*id, "QXControl"), "Office");
+  EXPECT_EQ(server->jobAttribute(*id, "QXOutputMode"), "true");  // sent as an IPP boolean
+  EXPECT_EQ(server->jobAttribute(*id, "QXControl"), "Office");
   // Opened again, the page shows what was saved.
   WebProgram again({"--queue", queue});
   ASSERT_TRUE(again.listening()) << again.firstLine();
@@ -236,7 +175,7 @@ TEST_F(WebQueue, ShowsTheSavedOptionsAndSavesTheUsersDefaults) {
 }
 
 TEST_F(WebQueue, SavesThePrinterDefaultsInTheQueuesPpd) {
-  const std::string queue = newQueue();
+  const std::string queue = newQueue(QX_EXAMPLE_PPD);
   WebProgram web({"--queue", queue});
   tonerSavingOn(web);
   const json saved = web.post("save", {{"to", "printer"}});
@@ -249,7 +188,7 @@ TEST_F(WebQueue, SavesThePrinterDefaultsInTheQueuesPpd) {
 }
 
 TEST_F(WebQueue, ARefusalFromCupsdIsShownAndNothingChanges) {
-  const std::string queue = newQueue();
+  const std::string queue = newQueue(QX_EXAMPLE_PPD);
   const std::string before = readFile(server->ppdPath(queue));
   std::string why;
   ASSERT_TRUE(server->restartWithPolicy(
@@ -270,7 +209,7 @@ TEST_F(WebQueue, ARefusalFromCupsdIsShownAndNothingChanges) {
 }
 
 TEST_F(WebQueue, WithoutAQueueTheDefaultDestinationElseTheList) {
-  const std::string panelQueue = newQueue();
+  const std::string panelQueue = newQueue(QX_EXAMPLE_PPD);
   const fs::path plain = server->file("plain.ppd");
   {
     // A PPD without the panel's options.

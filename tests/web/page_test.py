@@ -4,7 +4,7 @@ example PPD, driven through its page as a person drives it.
     page_test.py PROGRAM PLUGIN PPD
 
 With COLORPANEL_WEB_SCREENSHOTS=FOLDER it also writes the README's pictures
-(panel.png, window.png) into FOLDER."""
+(panel.png, window.png, panel-ja.png) into FOLDER."""
 import base64
 import os
 import signal
@@ -217,20 +217,70 @@ class EnglishPage(PageTest):
         self.assertIn("QXOutputMode=True", shown)
 
 
-class JapaneseByFlag(PageTest):
+class JapaneseTexts:
+    """What a Japanese user sees: control titles from the panel's Japanese
+    layout strings, choice texts from the PPD's Japanese translations."""
+
+    def test_panel_controls_and_choices_in_japanese(self):
+        self.assertEqual(self.browser.find_element(By.ID, "panel-name").text, "カラー")
+        self.assertEqual(self.browser.find_element(By.ID, "summary-title").text, "概要")
+        labels = [self.control("colorModeMatrix#%d" % i).find_element(By.XPATH, "..").text
+                  for i in range(4)]
+        self.assertEqual(labels, ["自動カラー", "オフィスカラー", "グラフィックプロ", "グレースケール"])
+        self.assertEqual(self.control("colorAdvancedButton").text, "詳細設定...")
+        self.assertEqual(self.control("tonerSavingButton").find_element(By.XPATH, "..").text, "トナー節約")
+        calibration = Select(self.control("customCalibrationPopupButton"))
+        self.assertEqual([o.text for o in calibration.options],
+                         ["オフ", "キャリブレーションカーブ1", "キャリブレーションカーブ2",
+                          "キャリブレーションカーブ3"])
+        self.assertEqual(self.summary()["カラーモード"], "自動カラー")
+        calibration.select_by_visible_text("キャリブレーションカーブ2")
+        self.settled()
+        self.assertEqual(self.summary()["カスタムキャリブレーション"], "キャリブレーションカーブ2")
+        self.assertIn("-o QXTone=Curve2", self.lp())
+        if os.environ.get("COLORPANEL_WEB_SCREENSHOTS"):
+            self.picture("panel-ja.png", self.browser.find_element(By.ID, "sheet"))
+
+    def test_other_options_in_japanese(self):
+        quality = Select(self.browser.find_element(By.ID, "o-QXResolution"))
+        label = self.browser.find_element(By.CSS_SELECTOR, 'label[for="o-QXResolution"]')
+        self.assertEqual(label.text, "印刷品質")
+        self.assertEqual([o.text for o in quality.options], ["600 dpi", "1200 dpi", "600 dpi 高精細階調"])
+        quality.select_by_visible_text("600 dpi 高精細階調")
+        self.settled()
+        self.assertEqual(Select(self.browser.find_element(By.ID, "o-QXResolution"))
+                         .first_selected_option.get_attribute("value"), "GRADATION")
+
+    def test_window_in_japanese_and_escape_cancels(self):
+        self.act("colorModeMatrix#1")
+        self.assertEqual(self.summary()["RGBカラー設定"], "標準")
+        before_lp = self.lp()
+        self.act("officeColorDetailButton")
+        self.assertEqual(self.window_title(), "オフィスカラーの詳細")
+        self.assertEqual(self.control("officeColorDetailCancelButton").text, "キャンセル")
+        style = Select(self.control("rgbColorSettingPopupButton"))
+        self.assertEqual([o.text for o in style.options],
+                         ["標準", "プレゼンテーション", "写真", "鮮やか", "ユーザーカラー"])
+        style.select_by_visible_text("鮮やか")
+        self.settled()
+        self.browser.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.settled()
+        self.assertIsNone(self.window_title())
+        self.assertEqual(self.summary()["RGBカラー設定"], "標準")
+        self.assertEqual(self.lp(), before_lp)
+        self.act("officeColorDetailButton")
+        self.assertEqual(Select(self.control("rgbColorSettingPopupButton")).first_selected_option.text,
+                         "標準")
+
+
+class JapaneseByFlag(JapaneseTexts, PageTest):
     args = ["--lang", "ja"]
 
-    def test_panel_name_and_summary_in_japanese(self):
-        self.assertEqual(self.browser.find_element(By.ID, "panel-name").text, "カラー")
-        self.assertIn("カラーモード", self.summary())
-        self.assertEqual(self.browser.find_element(By.ID, "summary-title").text, "概要")
 
-
-class JapaneseByBrowser(PageTest):
+class JapaneseByBrowser(JapaneseTexts, PageTest):
     language = "ja"
 
-    def test_accept_language_picks_japanese(self):
-        self.assertEqual(self.browser.find_element(By.ID, "panel-name").text, "カラー")
+    def test_accept_language_marks_the_page_japanese(self):
         self.assertEqual(self.browser.execute_script("return document.documentElement.lang"), "ja")
 
 
