@@ -15,9 +15,9 @@ const words = {
     closed: "The dialog is closed. Print with:", none: "(none)",
   },
   ja: {
-    printer: "プリンタ:", summary: "概要", others: "その他のオプション",
+    printer: "プリンター:", summary: "概要", others: "その他のオプション",
     command: "印刷コマンド", saveUser: "自分のデフォルトとして保存",
-    savePrinter: "プリンタのデフォルトとして保存", close: "閉じる",
+    savePrinter: "プリンターのデフォルトとして保存", close: "閉じる",
     closed: "ダイアログを閉じました。印刷するには:", none: "(なし)",
   },
 };
