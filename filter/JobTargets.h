@@ -52,7 +52,6 @@ class JobTargets {
   bool toPrinter_;
   bool printerFailed_ = false;
   std::optional<SavedJobFile> saved_;
-  bool savedFailed_;
   bool fileIsOnlyDestination_;
   bool readFailed_ = false;
   int input_ = -1;
