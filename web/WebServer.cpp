@@ -110,31 +110,28 @@ void WebServer::route() {
   server.Get(R"(/[^/]+/api/state)", timed([ask](const httplib::Request& req, httplib::Response& res) {
                ask(Job{}, req, res);
              }));
-  server.Post(R"(/[^/]+/api/event)", timed([ask](const httplib::Request& req, httplib::Response& res) {
-                const Parsed<ui::Event> parsed = parseEventBody(req.body);
-                if (!parsed.value) return problem(res, 400, parsed.error);
-                Job job;
-                job.kind = Job::Kind::event;
-                job.event = *parsed.value;
-                ask(std::move(job), req, res);
-              }));
-  server.Post(R"(/[^/]+/api/elsewhere)",
-              timed([ask](const httplib::Request& req, httplib::Response& res) {
-                const Parsed<ElsewhereChange> parsed = parseElsewhereBody(req.body);
-                if (!parsed.value) return problem(res, 400, parsed.error);
-                Job job;
-                job.kind = Job::Kind::elsewhere;
-                job.change = *parsed.value;
-                ask(std::move(job), req, res);
-              }));
-  server.Post(R"(/[^/]+/api/save)", timed([ask](const httplib::Request& req, httplib::Response& res) {
-                const Parsed<SaveTarget> parsed = parseSaveBody(req.body);
-                if (!parsed.value) return problem(res, 400, parsed.error);
-                Job job;
-                job.kind = Job::Kind::save;
-                job.saveTo = *parsed.value;
-                ask(std::move(job), req, res);
-              }));
+  // A change from the page: its body parsed into the job, or 400 saying why.
+  const auto postChange = [&server, ask](const char* route, auto parse, auto fill) {
+    server.Post(route, timed([ask, parse, fill](const httplib::Request& req, httplib::Response& res) {
+      const auto parsed = parse(req.body);
+      if (!parsed.value) return problem(res, 400, parsed.error);
+      Job job;
+      fill(job, *parsed.value);
+      ask(std::move(job), req, res);
+    }));
+  };
+  postChange(R"(/[^/]+/api/event)", parseEventBody, [](Job& job, const ui::Event& event) {
+    job.kind = Job::Kind::event;
+    job.event = event;
+  });
+  postChange(R"(/[^/]+/api/elsewhere)", parseElsewhereBody, [](Job& job, const ElsewhereChange& change) {
+    job.kind = Job::Kind::elsewhere;
+    job.change = change;
+  });
+  postChange(R"(/[^/]+/api/save)", parseSaveBody, [](Job& job, SaveTarget to) {
+    job.kind = Job::Kind::save;
+    job.saveTo = to;
+  });
   server.Post(R"(/[^/]+/api/close)", timed([ask](const httplib::Request& req, httplib::Response& res) {
                 Job job;
                 job.kind = Job::Kind::close;
