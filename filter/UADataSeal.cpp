@@ -212,8 +212,11 @@ std::optional<StoredUAData> splitFields(std::string_view clear) {
   return StoredUAData{fields[0], fields[1], fields[2], fields[3]};
 }
 
-// The version is bound with the user, so a token cannot be relabelled to be read in the
-// other form.
+// A "v2." token is bound to its label and the user. A "v1." token was bound to the bare
+// user name, which for a user named "v2.alice" is what alice's "v2." tokens are bound to;
+// its value, though, was one C string and never holds the NULs that separate the fields
+// of a "v2." value. So each version accepts only values of its own form, and a token
+// relabelled to the other version opens for nobody, whatever the user's name.
 std::string associatedData(std::string_view prefix, std::string_view loginUser) {
   return std::string(prefix) + std::string(loginUser);
 }
@@ -272,7 +275,7 @@ std::optional<StoredUAData> openUAData(std::string_view token, std::string_view 
           reinterpret_cast<unsigned char*>(clear.data()), nullptr, nullptr, sealed.data() + kNonceBytes,
           sealedSize - kNonceBytes, bytesOf(data), data.size(), sealed.data(), key.bytes.data()) != 0)
     return std::nullopt;
-  if (commaForm) return splitCommaForm(clear);
+  if (commaForm) return clear.find('\0') == std::string::npos ? std::optional(splitCommaForm(clear)) : std::nullopt;
   return splitFields(clear);
 }
 

@@ -33,8 +33,8 @@ std::optional<std::string> sealUAData(const StoredUAData& fields, std::string_vi
 
 // The fields of a token sealed for loginUser with the stored key; a "v1." token is split
 // as the comma form. Absent when there is no key (none is created here), when the text is
-// not a token in its one canonical spelling, or when it does not decrypt: another key,
-// another user, or altered.
+// not a token in its one canonical spelling, or when it does not decrypt to a value of
+// its version's form: another key, another user, altered, or relabelled.
 std::optional<StoredUAData> openUAData(std::string_view token, std::string_view loginUser,
                                        const std::string& cachesDir, std::string* keyProblem = nullptr);
 

@@ -72,6 +72,20 @@ inline std::string anotherUser(std::string_view user) {
   return other != user ? other : std::string(user) + "x";
 }
 
+// The token under the other version's label ("v1." <-> "v2.").
+inline std::string relabelledToken(std::string token) {
+  if (token.size() >= 3) token[1] = token[1] == '1' ? '2' : '1';
+  return token;
+}
+
+// The names a token's label can make of its user's: the name with a label put in front,
+// and, for a name that begins like a label, the rest of it.
+inline std::vector<std::string> namesFromLabels(std::string_view user) {
+  std::vector<std::string> names{std::string(user), "v1." + std::string(user), "v2." + std::string(user)};
+  if (user.starts_with("v1.") || user.starts_with("v2.")) names.emplace_back(user.substr(3));
+  return names;
+}
+
 // The token with the byte at position (modulo its length) replaced, or removed where the
 // replacement is the same byte or would turn the token into a legacy clear value (a comma)
 // or break its PPD line.

@@ -7,8 +7,10 @@
 // Checks, besides the sanitizers: a sealed value is a storable token that opens to exactly
 // its four fields for its user, and to nothing for another user, with another key, or
 // after any change (so each value has one spelling); a "v1." token opens to its comma
-// form for its user only; arbitrary stored text never opens; a stored text that is not
-// in the sealed form comes back as a legacy value: its comma-separated fields.
+// form for its user only; relabelled to the other version, no token opens for its user
+// or for the names its label makes of the user's ("v2." + user, and the reverse);
+// arbitrary stored text never opens; a stored text that is not in the sealed form comes
+// back as a legacy value: its comma-separated fields.
 
 #include "CommaFormToken.h"
 #include "DeterministicRandom.h"
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -86,6 +89,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string changedComma = alteredToken(commaToken, edit.empty() ? 0 : static_cast<unsigned char>(edit[0]),
                                                 edit.size() < 2 ? 0 : static_cast<unsigned char>(edit[1]));
   require(!openUAData(changedComma, user, cacheDir), "altered v1 token still opens", changedComma);
+
+  // A user whose name begins with the other version's label keeps both kinds of token, and
+  // a token relabelled to the other version opens for nobody, least of all for a name its
+  // label makes of its user's.
+  const std::string labelledUser = "v2." + user;
+  const std::string labelledComma = sealedCommaForm(clear, labelledUser, cacheDir);
+  require(openUAData(labelledComma, labelledUser, cacheDir) == commaFields(clear),
+          "v1 token of a user named like a label does not open", labelledComma);
+  const auto labelledToken = sealUAData(clearFields, labelledUser, cacheDir);
+  require(labelledToken && openUAData(*labelledToken, labelledUser, cacheDir) == clearFields,
+          "v2 token of a user named like a label does not open", labelledUser);
+  const std::pair<const std::string*, const std::string*> sealedFor[] = {
+      {&*token, &user}, {&commaToken, &user}, {&labelledComma, &labelledUser}, {&*labelledToken, &labelledUser}};
+  for (const auto& [sealed, owner] : sealedFor) {
+    const std::string relabelled = relabelledToken(*sealed);
+    for (const std::string& name : namesFromLabels(*owner))
+      require(!openUAData(relabelled, name, cacheDir), "relabelled token opens", relabelled + " for " + name);
+  }
 
   require(!openUAData(stored, user, cacheDir), "arbitrary stored text opens", stored);
   if (!isSealedUAData(stored))

@@ -429,6 +429,16 @@ TEST_F(JobFilterRun, StoredUserAuthenticationOnPrintersThatRequireIt) {
   tampered[tampered.find("*UADataalice: v2.") + 30] ^= 1;
   EXPECT_EQ(withoutReceptionTime(runJob("", "alice", work.write("tampered.ppd", tampered).string()).out),
             head + "@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n" + tail + rest);
+
+  // Relabelled as an earlier version's token and stored for a user named "v2.alice", her
+  // sealed value gives that user nothing of hers.
+  std::string relabelled = readWholeFile(sealedPPD);
+  relabelled.replace(relabelled.find("*UADataalice: v2."), 17, "*UADatav2.alice: v1.");
+  const auto labelled = runJob("", "v2.alice", work.write("relabelled.ppd", relabelled).string());
+  EXPECT_EQ(labelled.status, 0);
+  EXPECT_EQ(labelled.out.find("dave"), std::string::npos) << labelled.out;
+  EXPECT_NE(labelled.out.find(head + "@PJL ZUBACCESSCONTROL ID=\"bf\" TYPE=2\n" + tail), std::string::npos)
+      << labelled.out;
 }
 
 // A clear value of an earlier version serves only the user stored under exactly that

@@ -27,7 +27,7 @@ namespace {
 
 const StoredUAData kClear{"alice", "s3cret", "a4f2c1", "1"};
 
-// A key and two tokens sealed with it by the version that joined the fields with commas.
+// A key and tokens sealed with it by the version that joined the fields with commas.
 std::string earlierVersionKey() {
   std::string key;
   for (int i = 0; i < 32; ++i) key += static_cast<char>(i * 7 + 1);
@@ -37,6 +37,10 @@ constexpr const char* kEarlierToken = "v1.0Pl4z4vR2fX_VKHb7UBax4yMeyTfzWgV4EQYXR
 // The value "carol,pa,ss,bf,1": account carol, password "pa,ss".
 constexpr const char* kEarlierTokenWithComma =
     "v1.UCXRGIjERg1sAoJmNonsIdO4qwzHTbIE2HgycWpz_oiprZXPyhqWHtmk6i5gDlx-s0eY34AFEPQ";
+// The value "erin,pw4,bf,1" of a user named "v2.alice": bound to what alice's "v2." tokens
+// are bound to.
+constexpr const char* kEarlierTokenOfLabelledUser =
+    "v1.hAM9mRYD7UsGOcaMHyJ47R6B9ye9GD-uUMrz5ZuuQ9LpeIpe7RNuf4drXwf8QlUPcBJLpEc";
 
 class UADataSealTest : public ::testing::Test {
  protected:
@@ -53,6 +57,17 @@ class UADataSealTest : public ::testing::Test {
 
   fs::path credentials() const { return fs::path(caches) / "Quorin" / "credentials"; }
   fs::path keyFile() const { return credentials() / "uadata.key"; }
+
+  // The key the earlier tokens below were sealed with.
+  void useEarlierVersionKey() const {
+    fs::create_directories(credentials());
+    fs::permissions(credentials(), fs::perms::owner_all, fs::perm_options::replace);
+    {
+      std::ofstream out(keyFile(), std::ios::binary);
+      out << earlierVersionKey();
+    }
+    fs::permissions(keyFile(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  }
 
   static mode_t modeOf(const fs::path& path) {
     struct stat st {};
@@ -100,19 +115,40 @@ TEST_F(UADataSealTest, FieldsRoundTripExactly) {
 
 // Tokens sealed by the earlier version keep opening, read as they always were.
 TEST_F(UADataSealTest, EarlierTokensStillOpen) {
-  fs::create_directories(credentials());
-  fs::permissions(credentials(), fs::perms::owner_all, fs::perm_options::replace);
-  {
-    std::ofstream out(keyFile(), std::ios::binary);
-    out << earlierVersionKey();
-  }
-  fs::permissions(keyFile(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  useEarlierVersionKey();
   EXPECT_TRUE(isSealedUAData(kEarlierToken));
   EXPECT_EQ(openUAData(kEarlierToken, "alice", caches), (StoredUAData{"carol", "pw1", "bf", "1"}));
   EXPECT_EQ(openUAData(kEarlierTokenWithComma, "alice", caches), (StoredUAData{"carol", "pa", "ss", "bf"}));
   EXPECT_EQ(openUAData(kEarlierToken, "Alice", caches), std::nullopt);
-  // Relabelled as the new version, it does not open.
-  EXPECT_EQ(openUAData(std::string(kEarlierToken).replace(1, 1, "2"), "alice", caches), std::nullopt);
+}
+
+// A token relabelled to the other version opens for nobody, above all not for the user
+// whose name its own label makes of its user's ("v2." + "alice"), while every token
+// still opens for the user it was sealed for, that user too.
+TEST_F(UADataSealTest, RelabelledTokensOpenForNobody) {
+  useEarlierVersionKey();
+  const std::string ofAlice = *sealUAData(kClear, "alice", caches);
+  const std::string ofLabelledUser = *sealUAData(kClear, "v2.alice", caches);
+  auto relabelled = [](const std::string& token, char version) { return std::string(token).replace(1, 1, 1, version); };
+
+  EXPECT_EQ(openUAData(ofAlice, "alice", caches), kClear);
+  EXPECT_EQ(openUAData(ofLabelledUser, "v2.alice", caches), kClear);
+  EXPECT_EQ(openUAData(kEarlierTokenOfLabelledUser, "v2.alice", caches), (StoredUAData{"erin", "pw4", "bf", "1"}));
+
+  struct Case {
+    const char* what;
+    std::string token;
+  };
+  const std::vector<Case> cases = {
+      {"alice's v2 token as v1", relabelled(ofAlice, '1')},
+      {"v2.alice's v2 token as v1", relabelled(ofLabelledUser, '1')},
+      {"v2.alice's v1 token as v2", relabelled(kEarlierTokenOfLabelledUser, '2')},
+      {"earlier v1 token as v2", relabelled(kEarlierToken, '2')},
+  };
+  for (const Case& c : cases) {
+    for (const char* user : {"alice", "v2.alice", "v1.alice", "v2.v2.alice", "v1.v2.alice"})
+      EXPECT_EQ(openUAData(c.token, user, caches), std::nullopt) << c.what << " for " << user;
+  }
 }
 
 TEST_F(UADataSealTest, KeyIsPrivateWhateverTheUmask) {
