@@ -165,6 +165,24 @@ bool asksForSecurePrint(const ParsedOptions& options) {
   return equals(secureType, "Secure") || equals(secureType, "Spool");
 }
 
+// A document sent as secure must never come out of the printer unprotected, nor carry PJL
+// parameters of the user's choosing: without its password or name, or with a password the
+// printer would not read as one word, it is not printed at all.
+std::optional<std::string> whySecurePrintIsRefused(const ParsedOptions& options) {
+  if (!asksForSecurePrint(options)) return std::nullopt;
+  const char* password = options.value(kSecurePrintPasswordOption);
+  const char* name = options.value(kSecurePrintNameOption);
+  std::string missing;
+  if (password == nullptr) missing = std::string("password (") + kSecurePrintPasswordOption + ")";
+  if (name == nullptr || name[0] == '\0')
+    missing += (missing.empty() ? "" : " and no ") + std::string("name (") + kSecurePrintNameOption + ")";
+  if (!missing.empty()) return "Secure printing has no " + missing;
+  if (!isPjlToken(password))
+    return std::string("The secure-print password (") + kSecurePrintPasswordOption +
+           ") is not one word of printable ASCII";
+  return std::nullopt;
+}
+
 void printJobName(bool toStdout, std::FILE* file, const ParsedOptions& options, const char* jobSpool,
                   const std::optional<std::string>& title) {
   if (asksForSecurePrint(options)) {
@@ -329,12 +347,8 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& stat
   if (qxType == nullptr) qxType = "UNKNOWN";
 
   const ParsedOptions options(argv[5]);
-  // A document sent as secure must never come out of the printer unprotected, nor carry
-  // PJL parameters of the user's choosing.
-  const char* securePassword = options.value(kSecurePrintPasswordOption);
-  if (asksForSecurePrint(options) && securePassword != nullptr && !isPjlToken(securePassword)) {
-    reportError(status, std::string("The secure-print password (") + kSecurePrintPasswordOption +
-                            ") is not one word of printable ASCII; the job is not printed");
+  if (const auto refusal = whySecurePrintIsRefused(options)) {
+    reportError(status, *refusal + "; the job is not printed");
     return 1;
   }
   const JobSettings settings = readJobSettings(options);

@@ -138,7 +138,7 @@ void printJobSpool(bool toStdout, std::FILE* file, const char* jobSpool) {
 void printJobType(bool toStdout, std::FILE* file, cups_option_t* options, int count) {
   const char* type = getCupsOptionValue(options, count, "com.corvalt.print.SecurePrint.Type");
   if (type == nullptr || (std::strcmp(type, "Secure") != 0 && std::strcmp(type, "Spool") != 0)) return;
-  const auto name = pjlSafeText(getCupsOptionValue(options, count, "com.corvalt.print.SecurePrint.Name"));
+  const auto name = pjlSafeText(getCupsOptionValue(options, count, kSecurePrintNameOption));
   const char* password = getCupsOptionValue(options, count, kSecurePrintPasswordOption);
   if (!name || password == nullptr || !isPjlToken(password)) return;
   std::string lines = std::string("@PJL ZUBSECURE PASSWORD=") + password;

@@ -44,8 +44,9 @@ void print(const char* text, bool toStdout, std::FILE* file);
 void printUAInfo(bool toStdout, std::FILE* file, const UAInfo& info);
 void printJobSpool(bool toStdout, std::FILE* file, const char* jobSpool);
 inline constexpr const char* kSecurePrintPasswordOption = "com.corvalt.print.SecurePrint.Password";
-// The secure-print lines and the job name; nothing when the password is absent or not a
-// PJL token (the driver fails such a job first).
+inline constexpr const char* kSecurePrintNameOption = "com.corvalt.print.SecurePrint.Name";
+// The secure-print lines and the job name; nothing when the password or the name is
+// absent or the password is not a PJL token (the driver fails such a job first).
 void printJobType(bool toStdout, std::FILE* file, cups_option_t* options, int count);
 void printJAInfo(bool toStdout, std::FILE* file, const JAInfo& info);
 void printRotateSortable(bool toStdout, std::FILE* file, const char* rotateSort, const char* copiesText);

@@ -24,12 +24,13 @@
 // Checks, besides the sanitizers: every line on standard error is a scheduler message and
 // every "PPD:" request keeps the storable rules; the job stream (to the printer and in a
 // saved file) has a PJL header of known commands with only their parameters, a setup block
-// of single values, and the job data unchanged; the secure-print line holds exactly the
-// submitted password; a failing status comes with an "ERROR:" line; account and password
-// come only from the job's options, from a legacy clear value stored under the user's
-// exact name (its comma-separated fields), or from a value sealed for the user, and are
-// exactly that value's fields; a legacy value that was used is stored again, sealed for
-// the user, with the same fields.
+// of single values, and the job data unchanged; a job sent as secure never comes out
+// without its secure-print line, which holds exactly the submitted password; a failing
+// status comes with an "ERROR:" line; account and password come only from the job's
+// options, from a legacy clear value stored under the user's exact name (its
+// comma-separated fields), or from a value sealed for the user, and are exactly that
+// value's fields; a legacy value that was used is stored again, sealed for the user, with
+// the same fields.
 
 #include "CommaFormToken.h"
 #include "DeterministicRandom.h"
@@ -240,8 +241,9 @@ void checkLegacyStoredAgain(const JobStream& job, std::string_view err, const St
           "legacy value stored again with other fields or not for the user", token);
 }
 
-// The secure-print line carries the submitted password as its one token, and PERMANENT
-// only for a stored ("Spool") job: a password cannot add parameters that look legitimate.
+// A job sent as secure or stored never comes out without its secure-print line; that line
+// carries the submitted password as its one token, and PERMANENT only for a stored
+// ("Spool") job: a password cannot add parameters that look legitimate.
 void checkSecurePrint(const JobStream& job, const std::string& options) {
   cups_option_t* parsed = nullptr;
   const int count = cupsParseOptions(options.c_str(), 0, &parsed);
@@ -250,14 +252,18 @@ void checkSecurePrint(const JobStream& job, const std::string& options) {
   const std::string expectedType = type != nullptr ? type : "";
   const std::string expectedPassword = password != nullptr ? password : "";
   cupsFreeOptions(count, parsed);
+  bool secured = false;
   for (const PjlCommand& command : job.header) {
     if (command.command != "ZUBSECURE") continue;
+    secured = true;
     const PjlParameter* sent = command.parameter("PASSWORD");
     require(sent != nullptr && sent->value == expectedPassword, "secure-print password is not the one submitted",
             expectedPassword);
     require((command.parameter("PERMANENT") != nullptr) == (expectedType == "Spool"),
             "secure-print PERMANENT does not follow the job's type", expectedPassword);
   }
+  require(secured || (expectedType != "Secure" && expectedType != "Spool"), "job sent as secure comes out unprotected",
+          options);
 }
 
 void checkStream(std::string_view stream, std::string_view jobData, bool mayBeCut, const std::string& options,

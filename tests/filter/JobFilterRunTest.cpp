@@ -351,6 +351,35 @@ TEST_F(JobFilterRun, ASecurePrintPasswordThatIsNotOneTokenFailsTheJob) {
   EXPECT_TRUE(savedFiles().empty());
 }
 
+// A document sent as secure or stored must never come out of the printer unprotected: a
+// job without its password or name is failed before anything is sent, saved or stored.
+TEST_F(JobFilterRun, ASecurePrintWithoutPasswordOrNameFailsTheJob) {
+  const std::string password = "com.corvalt.print.SecurePrint.Password";
+  const std::string name = "com.corvalt.print.SecurePrint.Name";
+  struct Case {
+    std::string options;
+    std::string missing;
+  };
+  const std::vector<Case> cases = {
+      {"Type=Secure " + name + "=Mine", "password (" + password + ")"},
+      {"Type=Spool " + name + "=Mine", "password (" + password + ")"},
+      {"Type=Secure " + password + "=0042", "name (" + name + ")"},
+      {"Type=Spool " + password + "=0042 " + name + "=''", "name (" + name + ")"},
+      {"Type=Secure", "password (" + password + ") and no name (" + name + ")"},
+      {"Type=Spool " + password + "='1 2'", "name (" + name + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const auto result = runJob("QXFileOutput=PrintSave QXWhiteAdjX=1 QXWhiteAdjY=2 "
+                               "QXUseUserAuth=1 QXUAUserName=carol QXUAPassword=pw1 "
+                               "com.corvalt.print.SecurePrint." + c.options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "ERROR: Secure printing has no " + c.missing + "; the job is not printed\n");
+  }
+  EXPECT_TRUE(savedFiles().empty());
+}
+
 TEST_F(JobFilterRun, AnAccountIDThatIsNotOneTokenIsReplacedByAccountZero) {
   for (const std::string account : {"12 JOBNAME=X", "1\t2", "\"12\"", "12\x7F", "USERID=12"}) {
     SCOPED_TRACE(account);
