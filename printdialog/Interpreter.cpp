@@ -109,7 +109,7 @@ bool Interpreter::run() {
   tellWhatHappened();
   session_.leave();
   // lp without a file prints its standard input on the default printer.
-  console_.say("lp " + optionsLine(session_.declaredChoices()));
+  console_.say("lp " + optionsLine(session_.jobChoices()));
   console_.flush();
   app.setEventSource(nullptr);
   return !failed_;
@@ -181,7 +181,7 @@ std::optional<ui::Event> Interpreter::execute(const Command& command) {
       console_.write(session_.summary());
       return std::nullopt;
     case Command::Verb::options:
-      console_.say(optionsLine(session_.declaredChoices()));
+      console_.say(optionsLine(session_.jobChoices()));
       return std::nullopt;
     case Command::Verb::set:
       changeElsewhere(command);

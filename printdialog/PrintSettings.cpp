@@ -1,11 +1,12 @@
 #include "PrintSettings.h"
 
 #include <cups/cups.h>
-#include <unicode/ustring.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "Text.h"
 
 namespace printdialog {
 namespace {
@@ -18,15 +19,6 @@ struct Options {
   Options& operator=(const Options&) = delete;
   ~Options() { cupsFreeOptions(count, list); }
 };
-
-// Measuring the UTF-16 length checks every sequence: a bad byte, an
-// overlong form or a character cut off at the end stops it.
-bool isValidUtf8(const char* text) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, text, -1, &status);
-  return status != U_INVALID_CHAR_FOUND;
-}
 
 // libcups cuts a choice text at 80 bytes, in a UTF-8 PPD possibly inside a
 // character, and copies bad bytes as they are; a panel shows such a text as
@@ -90,6 +82,7 @@ std::string PrintSettings::printerName() const {
 }
 
 std::vector<std::string> PrintSettings::markJobOptions(const std::vector<std::string>& options) {
+  const std::vector<MarkedChoice> before = allMarked();
   Options parsed;
   for (const std::string& text : options)
     parsed.count = cupsParseOptions(text.c_str(), parsed.count, &parsed.list);
@@ -102,6 +95,7 @@ std::vector<std::string> PrintSettings::markJobOptions(const std::vector<std::st
                          option->keyword + " has no choice \"" + given.value + "\"; not marked");
   }
   cupsMarkOptions(ppd_, parsed.count, parsed.list);
+  noteMoves(movesSince(before));
   if (ppdConflicts(ppd_) > 0)
     warnings.push_back("the marked options conflict: " + describe(conflicts()));
   return warnings;
@@ -128,6 +122,7 @@ ChangeOutcome PrintSettings::offer(std::string_view optionName, std::string_view
   }
   outcome.accepted = true;
   outcome.moved = movesSince(before);
+  noteMoves(outcome.moved);
   return outcome;
 }
 
@@ -152,6 +147,7 @@ ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view
   ppdConflicts(ppd_);
   outcome.accepted = true;
   outcome.moved = movesSince(before);
+  noteMoves(outcome.moved);
   return outcome;
 }
 
@@ -186,6 +182,31 @@ std::vector<MarkedChoice> PrintSettings::conflicts() const {
     if (option && option->conflicted) found.push_back(marked);
   }
   return found;
+}
+
+std::vector<MarkedChoice> PrintSettings::changedChoices() const {
+  std::vector<MarkedChoice> changed;
+  for (MarkedChoice& marked : allMarked())
+    if (moved_.contains(marked.option) && !marked.choice.empty()) changed.push_back(std::move(marked));
+  return changed;
+}
+
+void PrintSettings::noteMoves(const std::vector<ChoiceMove>& moves) {
+  for (const ChoiceMove& move : moves) moved_.insert(move.option);
+}
+
+std::string PrintSettings::optionText(std::string_view optionName) const {
+  const std::string keyword(optionName);
+  const ppd_option_t* option = ppdFindOption(ppd_, keyword.c_str());
+  return option ? displayText(option->text, option->keyword) : keyword;
+}
+
+std::string PrintSettings::choiceText(std::string_view optionName,
+                                      std::string_view choiceName) const {
+  const std::string keyword(choiceName);
+  ppd_option_t* option = ppdFindOption(ppd_, std::string(optionName).c_str());
+  const ppd_choice_t* choice = option ? ppdFindChoice(option, keyword.c_str()) : nullptr;
+  return choice ? displayText(choice->text, choice->choice) : keyword;
 }
 
 std::vector<std::string> PrintSettings::optionKeywords() const {

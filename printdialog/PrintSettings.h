@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,17 @@ class PrintSettings {
   // The marked choices that take part in a conflict now, in PPD order.
   std::vector<MarkedChoice> conflicts() const;
 
+  // The marked choice of every option that moved off the PPD's default since
+  // open (a job option, an offer, a change elsewhere, a conflict resolved),
+  // in PPD order. An option moved back to its default stays in the list: a
+  // saved choice it replaces must be overwritten.
+  std::vector<MarkedChoice> changedChoices() const;
+
+  // The PPD's texts for a person, in the language it was opened in: the
+  // keyword where the PPD has no text or one that is not valid UTF-8.
+  std::string optionText(std::string_view option) const;
+  std::string choiceText(std::string_view option, std::string_view choice) const;
+
  private:
   explicit PrintSettings(ppd_file_t* ppd) : ppd_(ppd) {}
   // The option and choice a change names (matched ignoring case); absent,
@@ -122,8 +134,12 @@ class PrintSettings {
   // The marked choices that would conflict with option=choice.
   std::vector<MarkedChoice> conflictsWith(const char* option, const char* choice) const;
 
+  void noteMoves(const std::vector<ChoiceMove>& moves);
+
   ppd_file_t* ppd_;
   std::vector<std::string> warnings_;
+  // The keywords of the options changedChoices lists.
+  std::set<std::string> moved_;
 };
 
 }  // namespace printdialog

@@ -93,7 +93,14 @@ std::string Session::surfaceName() const {
   return "the " + panelName_ + " panel";
 }
 
-std::string Session::summary() { return summaryText(panelName_, panels_.front()->summaryInfo()); }
+std::string Session::summary() {
+  std::string text = summaryText(panelName_, panels_.front()->summaryInfo());
+  const auto others = otherChangedTexts();
+  if (others.empty()) return text;
+  text += "Other options\n";
+  for (const auto& [option, choice] : others) text += "  " + option + ": " + choice + '\n';
+  return text;
+}
 
 std::optional<printext::SummaryInfo> Session::summaryEntries() {
   return panels_.front()->summaryInfo();
@@ -107,6 +114,27 @@ std::vector<MarkedChoice> Session::declaredChoices() const {
     if (std::optional<std::string> marked = settings_->markedChoice(option))
       choices.push_back({option, *marked});
   return choices;
+}
+
+std::vector<MarkedChoice> Session::jobChoices() const {
+  std::vector<MarkedChoice> choices = declaredChoices();
+  for (MarkedChoice& changed : settings_->changedChoices())
+    if (!isDeclared(changed.option)) choices.push_back(std::move(changed));
+  return choices;
+}
+
+std::vector<std::pair<std::string, std::string>> Session::otherChangedTexts() const {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const MarkedChoice& changed : settings_->changedChoices())
+    if (!isDeclared(changed.option))
+      texts.emplace_back(settings_->optionText(changed.option),
+                         settings_->choiceText(changed.option, changed.choice));
+  return texts;
+}
+
+bool Session::isDeclared(std::string_view option) const {
+  return std::ranges::any_of(
+      declared_, [&](const std::string& key) { return sameIgnoringCase(key, option); });
 }
 
 bool Session::changeElsewhere(std::string_view option, std::string_view choice) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Console.h"
@@ -66,6 +67,8 @@ class Session {
   // Its name in a sentence: "the Color panel", "the Office Color Details window".
   std::string surfaceName() const;
 
+  // The panel's summary, then the other changed options under
+  // "Other options".
   std::string summary();
   bool showsHelp();
   // The PPD's option keywords.
@@ -76,6 +79,12 @@ class Session {
   }
   // The marked choices of the declared options the PPD has.
   std::vector<MarkedChoice> declaredChoices() const;
+  // What a job or a save must carry: the declared choices, then every other
+  // option changed from the PPD's default (PrintSettings::changedChoices).
+  std::vector<MarkedChoice> jobChoices() const;
+  // Those other options by their PPD texts, for the summary: ("Print
+  // Quality", "1200 dpi").
+  std::vector<std::pair<std::string, std::string>> otherChangedTexts() const;
 
   // Why option=choice names nothing the PPD has; empty when it has both.
   std::string unknownChoice(std::string_view option, std::string_view choice) const {
@@ -100,6 +109,8 @@ class Session {
   explicit Session(Console& console) : console_(console) {}
   // False (with the reason on the console) when the panel keeps the user.
   bool leavePanel();
+  // Matched ignoring case, as libcups matches keywords.
+  bool isDeclared(std::string_view option) const;
 
   Console& console_;
   std::unique_ptr<PrintSettings> settings_;

@@ -151,7 +151,7 @@ void Dialog::carryOut(Job& job) {
       if (!setup_.save) return job.reply.set_value(problem(400, "only a queue's settings can be saved"));
       if (window) return windowOpen();
       std::string message;
-      setup_.save(job.saveTo, session_->declaredChoices(), &message);
+      setup_.save(job.saveTo, session_->jobChoices(), &message);
       console_.say(message);
       break;
     }
@@ -166,6 +166,8 @@ nlohmann::json Dialog::state(std::optional<long> event) {
   json summary = json::array();
   if (const std::optional<printext::SummaryInfo> info = session_->summaryEntries())
     for (const auto& [label, value] : info->entries()) summary.push_back({label, value});
+  for (const auto& [option, choice] : session_->otherChangedTexts())
+    summary.push_back({option, choice});
   json others = json::array();
   for (const OtherOption& option :
        otherConstrainedOptions(session_->settings().ppd(), session_->declaredOptions())) {
@@ -197,7 +199,7 @@ nlohmann::json Dialog::state(std::optional<long> event) {
 std::string Dialog::lpLine() const {
   std::string line = "lp";
   if (setup_.queue) line += " -d " + printdialog::shellWord(*setup_.queue);
-  const std::string options = printdialog::optionsLine(session_->declaredChoices());
+  const std::string options = printdialog::optionsLine(session_->jobChoices());
   return options.empty() ? line : line + " " + options;
 }
 

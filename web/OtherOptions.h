@@ -29,7 +29,4 @@ struct OtherOption {
 std::vector<OtherOption> otherConstrainedOptions(ppd_file_t* ppd,
                                                  const std::vector<std::string>& declared);
 
-// The text when it is non-empty, valid UTF-8, else the keyword.
-std::string displayText(const char* text, const std::string& keyword);
-
 }  // namespace web

@@ -187,6 +187,37 @@ TEST_F(WebQueue, SavesThePrinterDefaultsInTheQueuesPpd) {
   EXPECT_EQ(web.finish().first, 0);
 }
 
+bool summaryHas(const json& state, const std::string& label, const std::string& value) {
+  for (const json& entry : state["summary"])
+    if (entry == json::array({label, value})) return true;
+  return false;
+}
+
+// An option outside the panel (Print Quality) is carried like the panel's
+// own: shown, put on the lp line, and saved both ways, its way back to the
+// PPD's default included (the saved choice it replaces is overwritten).
+TEST_F(WebQueue, OtherOptionsReachTheLpLineTheSummaryAndBothSaves) {
+  const std::string queue = newQueue(QX_EXAMPLE_PPD);
+  lpoptions({"-p", queue, "-o", "QXResolution=1200dpi"});
+  WebProgram web({"--queue", queue});
+  ASSERT_TRUE(web.listening()) << web.firstLine();
+  const json opened = web.get("state");
+  EXPECT_TRUE(contains(opened["lp"], " -o QXResolution=1200dpi")) << opened["lp"];
+  EXPECT_TRUE(summaryHas(opened, "Print Quality", "1200 dpi")) << opened["summary"].dump();
+
+  const json backToDefault = web.post("elsewhere", {{"option", "QXResolution"}, {"choice", "600dpi"}});
+  EXPECT_TRUE(contains(backToDefault["lp"], " -o QXResolution=600dpi")) << backToDefault["lp"];
+  EXPECT_TRUE(summaryHas(backToDefault, "Print Quality", "600 dpi"));
+  EXPECT_EQ(web.post("save", {{"to", "user"}})["status"], 200);
+  EXPECT_TRUE(contains(lpoptions({"-p", queue}), "QXResolution=600dpi"));
+
+  const json fine = web.post("elsewhere", {{"option", "QXResolution"}, {"choice", "GRADATION"}});
+  EXPECT_TRUE(summaryHas(fine, "Print Quality", "600 dpi, Fine Gradation")) << fine["summary"].dump();
+  EXPECT_EQ(web.post("save", {{"to", "printer"}})["status"], 200);
+  EXPECT_TRUE(contains(readFile(server->ppdPath(queue)), "*DefaultQXResolution: GRADATION"));
+  EXPECT_EQ(web.finish().first, 0);
+}
+
 TEST_F(WebQueue, ARefusalFromCupsdIsShownAndNothingChanges) {
   const std::string queue = newQueue(QX_EXAMPLE_PPD);
   const std::string before = readFile(server->ppdPath(queue));

@@ -6,6 +6,7 @@
 #include "OtherOptions.h"
 #include "RequestGuard.h"
 #include "SurfaceJson.h"
+#include "Text.h"
 #include "WebArguments.h"
 #include "controls/Controls.h"
 
@@ -121,13 +122,13 @@ TEST(SurfaceJson, StatesOfEachKindAndTheWindowsCancelButton) {
   EXPECT_EQ(json["children"][2]["hidden"], true);
 }
 
-TEST(OtherOptions, ATextThatIsNotUtf8ShowsItsKeyword) {
-  EXPECT_EQ(displayText("600 dpi", "600dpi"), "600 dpi");
-  EXPECT_EQ(displayText("\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa", "High"), "\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa");
-  EXPECT_EQ(displayText("\xe9\xab", "High"), "High");  // cut mid-character
-  EXPECT_EQ(displayText("Fine \xff", "Fine"), "Fine");
-  EXPECT_EQ(displayText("", "Fine"), "Fine");
-  EXPECT_EQ(displayText(nullptr, "Fine"), "Fine");
+TEST(DisplayText, ATextThatIsNotUtf8ShowsItsKeyword) {
+  EXPECT_EQ(printdialog::displayText("600 dpi", "600dpi"), "600 dpi");
+  EXPECT_EQ(printdialog::displayText("\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa", "High"), "\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa");
+  EXPECT_EQ(printdialog::displayText("\xe9\xab", "High"), "High");  // cut mid-character
+  EXPECT_EQ(printdialog::displayText("Fine \xff", "Fine"), "Fine");
+  EXPECT_EQ(printdialog::displayText("", "Fine"), "Fine");
+  EXPECT_EQ(printdialog::displayText(nullptr, "Fine"), "Fine");
 }
 
 }  // namespace
