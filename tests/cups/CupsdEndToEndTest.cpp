@@ -143,8 +143,12 @@ class CupsdEndToEnd : public PrivateCupsdSuite<CupsdEndToEnd> {
     jobData += "\r\nshowpage\n%%EOF\n";
     std::ofstream(jobFile, std::ios::binary) << jobData;
   }
-  // Prints and waits; the job's id, or 0 when lp refused it.
-  static int print(const Job& job, JobStatus& status) {
+  // Prints and waits; the job's id, or 0 when lp refused it. The job is sent as
+  // PostScript that CUPS's PostScript stage has already prepared, so the scheduler hands
+  // it to the filter as it is and the job data can be compared byte for byte (the
+  // stages before the filter have a suite of their own).
+  static int print(Job job, JobStatus& status) {
+    job.options.push_back("document-format=application/vnd.cups-postscript");
     std::string lpOutput;
     const auto id = server->print(job, jobFile, lpOutput);
     if (!id) return 0;

@@ -141,16 +141,12 @@ std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinar
   // The scheduler's user lp must be able to reach everything below the root.
   std::error_code ec;
   fs::permissions(t, fs::perms(0755), ec);
-  for (const char* sub : {"etc", "spool", "spool/tmp", "cache", "state", "log", "bin", "out"}) {
+  for (const char* sub : {"etc", "spool", "spool/tmp", "cache", "state", "log", "out"}) {
     fs::create_directories(t + "/" + sub, ec);
     fs::permissions(t + "/" + sub, fs::perms(0755), ec);
   }
-  // The scheduler starts a filter only from a root-owned file and folder that nobody
-  // else may write.
-  fs::copy_file(filterBinary, server->installedFilter(), ec);
-  if (ec || ::chown(server->installedFilter().c_str(), 0, 0) != 0 ||
-      ::chmod(server->installedFilter().c_str(), 0755) != 0 || ::chown((t + "/bin").c_str(), 0, 0) != 0) {
-    why = "cannot install " + filterBinary + " into " + t + "/bin";
+  if (!server->makeServerBin(filterBinary)) {
+    why = "cannot install " + filterBinary + " into " + server->serverBin() + "/filter";
     return nullptr;
   }
 
@@ -162,10 +158,31 @@ std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinar
   return server;
 }
 
+bool PrivateCupsd::makeServerBin(const std::string& filterBinary) const {
+  const fs::path system = QX_CUPS_SERVERBIN;
+  const fs::path folder = serverBin();
+  const fs::path filters = folder / "filter";
+  std::error_code ec;
+  fs::create_directories(filters, ec);
+  for (const auto& entry : fs::directory_iterator(system, ec)) {
+    if (entry.path().filename() != "filter") fs::create_symlink(entry.path(), folder / entry.path().filename(), ec);
+    if (ec) return false;
+  }
+  for (const auto& entry : fs::directory_iterator(system / "filter", ec)) {
+    if (entry.path().filename() != "jobfilter") fs::create_symlink(entry.path(), filters / entry.path().filename(), ec);
+    if (ec) return false;
+  }
+  // The scheduler starts a filter only from a root-owned file and folder that nobody
+  // else may write; the links' targets are the system's, which it checks the same way.
+  fs::copy_file(filterBinary, installedFilter(), ec);
+  return !ec && ::chown(installedFilter().c_str(), 0, 0) == 0 && ::chmod(installedFilter().c_str(), 0755) == 0 &&
+         ::chmod(folder.c_str(), 0755) == 0 && ::chmod(filters.c_str(), 0755) == 0;
+}
+
 bool PrivateCupsd::writeConfiguration(const std::string& policyLimits) const {
   const std::string& t = root_;
   return writeFile(t + "/etc/cups-files.conf",
-                   "ServerRoot " + t + "/etc\n" + "RequestRoot " + t + "/spool\n" + "TempDir " + t +
+                   "ServerRoot " + t + "/etc\n" + "ServerBin " + serverBin() + "\n" + "RequestRoot " + t + "/spool\n" + "TempDir " + t +
                        "/spool/tmp\n" + "CacheDir " + t + "/cache\n" + "StateDir " + t + "/state\n" +
                        "AccessLog " + t + "/log/access_log\n" + "ErrorLog " + t + "/log/error_log\n" +
                        "PageLog " + t + "/log/page_log\n" + "Printcap " + t + "/state/printcap\n" +
@@ -266,14 +283,8 @@ PrivateCupsd::~PrivateCupsd() {
 std::string PrivateCupsd::errorLog() const { return readFile(root_ + "/log/error_log"); }
 
 std::optional<std::string> PrivateCupsd::addQueue(const std::string& queue, const std::string& ppdSource) {
-  std::string ppd = readFile(ppdSource);
-  const std::string relative = " 0 jobfilter\"";
-  const std::size_t at = ppd.find(relative);
-  if (at == std::string::npos) return "no jobfilter line in " + ppdSource;
-  ppd.replace(at, relative.size(), " 0 " + installedFilter() + "\"");
-  const std::string copy = root_ + "/" + queue + "-source.ppd";
-  if (!writeFile(copy, ppd)) return "cannot write " + copy;
-  const CommandResult added = run({"lpadmin", "-p", queue, "-E", "-v", "file://" + outputPath(queue), "-P", copy});
+  const CommandResult added =
+      run({"lpadmin", "-p", queue, "-E", "-v", "file://" + outputPath(queue), "-P", ppdSource});
   if (added.status != 0) return "lpadmin failed: " + added.output;
   return std::nullopt;
 }

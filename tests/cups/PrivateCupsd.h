@@ -2,10 +2,11 @@
 // A CUPS scheduler of the tests' own: its configuration, spool, cache and logs in one
 // temporary folder, reachable only through a Unix socket, printing to files. Besides
 // the open default policy it has Debian's "authenticated" operation policy for job
-// submission, with Basic as the default authentication type, as Debian's cupsd.conf. The
-// filter under test is installed as the scheduler requires (root-owned, 0755, in a
-// folder nobody else can write) and named by absolute path in each queue's PPD.
-// Needs root: the scheduler runs its filters as user lp.
+// submission, with Basic as the default authentication type, as Debian's cupsd.conf.
+// Its program folder (ServerBin) is the system's, made of links, except that the
+// filter under test stands in its filter folder as a package installs it (root-owned,
+// 0755, in a folder nobody else can write): a PPD naming "jobfilter" gets it, after
+// CUPS's own conversion filters. Needs root: the scheduler runs its filters as user lp.
 
 #include <sys/types.h>
 
@@ -62,11 +63,13 @@ class PrivateCupsd {
   std::string serverRoot() const { return root_ + "/etc"; }
   std::string ppdPath(const std::string& queue) const { return root_ + "/etc/ppd/" + queue + ".ppd"; }
   std::string outputPath(const std::string& queue) const { return root_ + "/out/" + queue + ".out"; }
-  std::string installedFilter() const { return root_ + "/bin/jobfilter"; }
+  std::string serverBin() const { return root_ + "/serverbin"; }
+  std::string installedFilter() const { return serverBin() + "/filter/jobfilter"; }
+  pid_t pid() const { return pid_; }
   std::string errorLog() const;
 
-  // Adds a queue printing to its own file, with a copy of ppdSource whose filter is
-  // the installed one; the lpadmin output on failure.
+  // Adds a queue made from ppdSource, printing to its own file; the lpadmin output on
+  // failure.
   std::optional<std::string> addQueue(const std::string& queue, const std::string& ppdSource);
 
   // Stops the scheduler and starts it again, its queues kept, with these <Limit>
@@ -86,6 +89,7 @@ class PrivateCupsd {
 
  private:
   PrivateCupsd() = default;
+  bool makeServerBin(const std::string& filterBinary) const;
   bool writeConfiguration(const std::string& policyLimits) const;
   bool launch(std::string& why);
   void stop();
