@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -70,6 +71,21 @@ bool isSocket(const std::string& path) {
 }
 
 }  // namespace
+
+std::string unescapeLogText(std::string_view text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      plain += text[i];
+    } else if (i + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+      plain += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 3)), nullptr, 8));
+      i += 3;
+    } else {
+      plain += text[++i];
+    }
+  }
+  return plain;
+}
 
 CommandResult run(const Command& command) {
   CommandResult result;
@@ -357,4 +373,31 @@ std::string PrivateCupsd::jobAttribute(int jobId, const std::string& name) const
 
 bool PrivateCupsd::cancelJob(int jobId) const {
   return run({"cancel", std::to_string(jobId)}).status == 0;
+}
+
+std::vector<std::string> PrivateCupsd::loggedList(int jobId, const std::string& name) const {
+  std::vector<std::string> entries;
+  const std::string marker = "[Job " + std::to_string(jobId) + "] " + name + "[";
+  std::istringstream lines(errorLog());
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos) continue;
+    const std::size_t open = line.find("]=\"", at + marker.size());
+    if (open == std::string::npos || line.back() != '"') continue;
+    entries.push_back(unescapeLogText(std::string_view(line).substr(open + 3, line.size() - open - 4)));
+  }
+  return entries;
+}
+
+Command PrivateCupsd::filterByHand(int jobId, const std::string& input) const {
+  Command command;
+  command.argv = loggedList(jobId, "argv");
+  // The scheduler's spool file is gone: the filter reads standard input instead.
+  if (command.argv.size() == 7) command.argv.pop_back();
+  command.program = installedFilter();
+  command.environment = loggedList(jobId, "envp");
+  command.input = input;
+  command.mergeErrors = false;
+  command.account = "lp";
+  return command;
 }

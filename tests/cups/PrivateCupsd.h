@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Command {
@@ -31,6 +32,10 @@ struct CommandResult {
 
 CommandResult run(const Command& command);
 CommandResult run(std::vector<std::string> argv);
+
+// A text as the scheduler's log wrote it (a backslash before quotes and backslashes,
+// control characters as three octal digits), as it was.
+std::string unescapeLogText(std::string_view text);
 
 struct JobStatus {
   int state = 0;  // IPP job-state; 0 when the scheduler could not be asked
@@ -86,6 +91,13 @@ class PrivateCupsd {
   // example), as ippAttributeString gives it; empty when it has none.
   std::string jobAttribute(int jobId, const std::string& name) const;
   bool cancelJob(int jobId) const;
+  // The argument or environment entries ("argv", "envp") the scheduler logged for the
+  // job's filters, as they were.
+  std::vector<std::string> loggedList(int jobId, const std::string& name) const;
+  // The job's last filter, the installed jobfilter, started by hand as the scheduler
+  // started it (its logged arguments and environment, as user lp), reading the job
+  // from the input file instead of the spool file.
+  Command filterByHand(int jobId, const std::string& input) const;
 
  private:
   PrivateCupsd() = default;
