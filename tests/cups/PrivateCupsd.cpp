@@ -314,6 +314,7 @@ std::optional<int> PrivateCupsd::print(const Job& job, const std::string& file, 
   std::vector<std::string> argv = {"lp", "-d", job.queue};
   if (!job.user.empty()) argv.insert(argv.end(), {"-U", job.user});
   if (!job.title.empty()) argv.insert(argv.end(), {"-t", job.title});
+  if (job.copies > 0) argv.insert(argv.end(), {"-n", std::to_string(job.copies)});
   for (const std::string& option : job.options) argv.insert(argv.end(), {"-o", option});
   argv.push_back(file);
   Command lp;

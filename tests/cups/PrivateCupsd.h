@@ -49,6 +49,7 @@ struct Job {
   std::string title;
   std::vector<std::string> options;  // each "name=value", passed as one "-o" argument
   std::string account = {};  // local account that runs lp, else the test's own
+  int copies = 0;  // lp -n, when above 0
 };
 
 class PrivateCupsd {
