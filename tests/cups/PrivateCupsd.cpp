@@ -92,7 +92,9 @@ CommandResult run(const Command& command) {
   // Looked up before forking: only plain system calls are safe in the child.
   const passwd* entry = command.account.empty() ? nullptr : ::getpwnam(command.account.c_str());
   if (!command.account.empty() && entry == nullptr) return result;
-  const std::optional<passwd> account = entry != nullptr ? std::optional<passwd>(*entry) : std::nullopt;
+  const bool switchUser = entry != nullptr;
+  const uid_t uid = switchUser ? entry->pw_uid : 0;
+  const gid_t gid = switchUser ? entry->pw_gid : 0;
   int out[2];
   if (command.argv.empty() || ::pipe(out) != 0) return result;
   const int input = command.input.empty() ? -1 : ::open(command.input.c_str(), O_RDONLY | O_CLOEXEC);
@@ -100,9 +102,7 @@ CommandResult run(const Command& command) {
   if (pid == 0) {
     // A session of its own: no command may ask for a password at the test's terminal.
     ::setsid();
-    if (account && (::setgroups(0, nullptr) != 0 || ::setgid(account->pw_gid) != 0 ||
-                    ::setuid(account->pw_uid) != 0))
-      ::_exit(127);
+    if (switchUser && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(127);
     ::dup2(out[1], STDOUT_FILENO);
     if (command.mergeErrors) {
       ::dup2(out[1], STDERR_FILENO);
@@ -330,9 +330,9 @@ std::optional<int> PrivateCupsd::print(const Job& job, const std::string& file, 
   return id;
 }
 
-JobStatus PrivateCupsd::waitForJob(int jobId) const {
+JobStatus PrivateCupsd::waitForJob(int jobId, std::chrono::seconds timeout) const {
   JobStatus status;
-  for (auto waited = 0ms; waited < 60s; waited += 20ms) {
+  for (auto waited = 0ms; waited < timeout; waited += 20ms) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
                  ("ipp://localhost/jobs/" + std::to_string(jobId)).c_str());

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,7 +88,7 @@ class PrivateCupsd {
   // has ended (completed, stopped, cancelled or aborted). Absent when lp refused it;
   // lpOutput then says why.
   std::optional<int> print(const Job& job, const std::string& file, std::string& lpOutput);
-  JobStatus waitForJob(int jobId) const;
+  JobStatus waitForJob(int jobId, std::chrono::seconds timeout = std::chrono::seconds(60)) const;
   // The value the scheduler holds for one of the job's attributes (its options, for
   // example), as ippAttributeString gives it; empty when it has none.
   std::string jobAttribute(int jobId, const std::string& name) const;
