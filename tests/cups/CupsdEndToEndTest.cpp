@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -89,38 +88,6 @@ std::string withoutReceptionTime(std::string stream) {
   return std::regex_replace(stream, std::regex("ReceptionTime=[^\"]*"), "ReceptionTime=");
 }
 
-// The scheduler's log writes a backslash before quotes and backslashes, and control
-// characters as three octal digits.
-std::string unescapeLogText(std::string_view text) {
-  std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      plain += text[i];
-    } else if (i + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
-      plain += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 3)), nullptr, 8));
-      i += 3;
-    } else {
-      plain += text[++i];
-    }
-  }
-  return plain;
-}
-
-// The argument or environment entries the scheduler logged for a job ("argv[3]=\"...\"").
-std::vector<std::string> loggedList(const std::string& log, int jobId, const std::string& name) {
-  std::vector<std::string> entries;
-  const std::string marker = "[Job " + std::to_string(jobId) + "] " + name + "[";
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t at = line.find(marker);
-    if (at == std::string::npos) continue;
-    const std::size_t open = line.find("]=\"", at + marker.size());
-    if (open == std::string::npos || line.back() != '"') continue;
-    entries.push_back(unescapeLogText(std::string_view(line).substr(open + 3, line.size() - open - 4)));
-  }
-  return entries;
-}
-
 mode_t modeOf(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -143,8 +110,12 @@ class CupsdEndToEnd : public PrivateCupsdSuite<CupsdEndToEnd> {
     jobData += "\r\nshowpage\n%%EOF\n";
     std::ofstream(jobFile, std::ios::binary) << jobData;
   }
-  // Prints and waits; the job's id, or 0 when lp refused it.
-  static int print(const Job& job, JobStatus& status) {
+  // Prints and waits; the job's id, or 0 when lp refused it. The job is sent as
+  // PostScript that CUPS's PostScript stage has already prepared, so the scheduler hands
+  // it to the filter as it is and the job data can be compared byte for byte (the
+  // stages before the filter have a suite of their own).
+  static int print(Job job, JobStatus& status) {
+    job.options.push_back("document-format=application/vnd.cups-postscript");
     std::string lpOutput;
     const auto id = server->print(job, jobFile, lpOutput);
     if (!id) return 0;
@@ -193,20 +164,11 @@ TEST_F(CupsdEndToEnd, OutputIsExactlyTheFilterStream) {
   EXPECT_EQ(printed.substr(dataAt + jobData.size()), "\x04" + kUEL + "@PJL EOJ\n@PJL EOJ\n" + kUEL);
   EXPECT_NE(printed.find("@PJL SET ZUBDRUMCLEANINGMODE = ON\n"), std::string::npos);
 
-  const std::string log = server->errorLog();
-  std::vector<std::string> argv = loggedList(log, id, "argv");
-  const std::vector<std::string> envp = loggedList(log, id, "envp");
-  ASSERT_EQ(argv.size(), 7u) << log;
-  ASSERT_FALSE(envp.empty()) << log;
-  EXPECT_EQ(argv[2], "root");
-  EXPECT_EQ(argv[3], "End to end");
-  argv.pop_back();  // the scheduler's spool file is gone; read the same data from stdin
-  Command byHand;
-  byHand.argv = argv;
-  byHand.program = server->installedFilter();
-  byHand.environment = envp;
-  byHand.input = jobFile;
-  byHand.mergeErrors = false;
+  const Command byHand = server->filterByHand(id, jobFile);
+  ASSERT_EQ(byHand.argv.size(), 6u) << server->errorLog();
+  ASSERT_FALSE(byHand.environment->empty()) << server->errorLog();
+  EXPECT_EQ(byHand.argv[2], "root");
+  EXPECT_EQ(byHand.argv[3], "End to end");
   const CommandResult direct = run(byHand);
   EXPECT_EQ(direct.status, 0);
   EXPECT_EQ(withoutReceptionTime(printed), withoutReceptionTime(direct.output));
@@ -289,7 +251,7 @@ TEST_F(CupsdEndToEnd, AuthenticatedPolicyKeepsStoredCredentialsToTheirUser) {
 
   const int claimed = printCompleted({queue, "alice", "", {}, "nobody"});
   EXPECT_NE(output(queue).find(password), std::string::npos) << "the default policy let nobody print as alice";
-  EXPECT_EQ(loggedList(server->errorLog(), claimed, "argv").at(2), "alice");
+  EXPECT_EQ(server->loggedList(claimed, "argv").at(2), "alice");
 
   ASSERT_EQ(run({"lpadmin", "-p", queue, "-o", "printer-op-policy=authenticated"}).status, 0);
   std::string lpOutput;
@@ -299,7 +261,7 @@ TEST_F(CupsdEndToEnd, AuthenticatedPolicyKeepsStoredCredentialsToTheirUser) {
   // Without a name of their own choosing, nobody prints as nobody, with no password asked,
   // and can store and reuse credentials of their own.
   const int own = printCompleted({queue, "", "", {}, "nobody"});
-  EXPECT_EQ(loggedList(server->errorLog(), own, "argv").at(2), "nobody");
+  EXPECT_EQ(server->loggedList(own, "argv").at(2), "nobody");
   EXPECT_EQ(output(queue).find(password), std::string::npos);
   EXPECT_NE(output(queue).find("@PJL ZUBACCESSCONTROL ID=\""), std::string::npos);
   printCompleted({queue, "nobody", "", {"QXUseUserAuth=1", "QXUAUserName=acct-n", "QXUAPassword=pw-n"}, "nobody"});
@@ -374,7 +336,7 @@ TEST_F(CupsdEndToEnd, HostileJobsNeverAddKeywordsOrBreakThePpd) {
     // The scheduler may hand the filter another name (a name with a newline becomes
     // "anonymous"); the keys are the filter's user's.
     std::string user = c.user;
-    if (const auto argv = loggedList(server->errorLog(), hostile, "argv"); argv.size() > 2) user = argv[2];
+    if (const auto argv = server->loggedList(hostile, "argv"); argv.size() > 2) user = argv[2];
     const std::set<std::string> own = {"PosAdj" + user, "WhiteAdj" + user, "UAData" + user};
     for (const std::string& keyword : ppdKeywords(server->ppdPath(queue)))
       EXPECT_TRUE(keywordsBefore[i].contains(keyword) || own.contains(keyword)) << "added *" << keyword;

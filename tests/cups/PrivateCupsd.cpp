@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -71,12 +72,29 @@ bool isSocket(const std::string& path) {
 
 }  // namespace
 
+std::string unescapeLogText(std::string_view text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      plain += text[i];
+    } else if (i + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+      plain += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 3)), nullptr, 8));
+      i += 3;
+    } else {
+      plain += text[++i];
+    }
+  }
+  return plain;
+}
+
 CommandResult run(const Command& command) {
   CommandResult result;
   // Looked up before forking: only plain system calls are safe in the child.
   const passwd* entry = command.account.empty() ? nullptr : ::getpwnam(command.account.c_str());
   if (!command.account.empty() && entry == nullptr) return result;
-  const std::optional<passwd> account = entry != nullptr ? std::optional<passwd>(*entry) : std::nullopt;
+  const bool switchUser = entry != nullptr;
+  const uid_t uid = switchUser ? entry->pw_uid : 0;
+  const gid_t gid = switchUser ? entry->pw_gid : 0;
   int out[2];
   if (command.argv.empty() || ::pipe(out) != 0) return result;
   const int input = command.input.empty() ? -1 : ::open(command.input.c_str(), O_RDONLY | O_CLOEXEC);
@@ -84,9 +102,7 @@ CommandResult run(const Command& command) {
   if (pid == 0) {
     // A session of its own: no command may ask for a password at the test's terminal.
     ::setsid();
-    if (account && (::setgroups(0, nullptr) != 0 || ::setgid(account->pw_gid) != 0 ||
-                    ::setuid(account->pw_uid) != 0))
-      ::_exit(127);
+    if (switchUser && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(127);
     ::dup2(out[1], STDOUT_FILENO);
     if (command.mergeErrors) {
       ::dup2(out[1], STDERR_FILENO);
@@ -141,16 +157,12 @@ std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinar
   // The scheduler's user lp must be able to reach everything below the root.
   std::error_code ec;
   fs::permissions(t, fs::perms(0755), ec);
-  for (const char* sub : {"etc", "spool", "spool/tmp", "cache", "state", "log", "bin", "out"}) {
+  for (const char* sub : {"etc", "spool", "spool/tmp", "cache", "state", "log", "out"}) {
     fs::create_directories(t + "/" + sub, ec);
     fs::permissions(t + "/" + sub, fs::perms(0755), ec);
   }
-  // The scheduler starts a filter only from a root-owned file and folder that nobody
-  // else may write.
-  fs::copy_file(filterBinary, server->installedFilter(), ec);
-  if (ec || ::chown(server->installedFilter().c_str(), 0, 0) != 0 ||
-      ::chmod(server->installedFilter().c_str(), 0755) != 0 || ::chown((t + "/bin").c_str(), 0, 0) != 0) {
-    why = "cannot install " + filterBinary + " into " + t + "/bin";
+  if (!server->makeServerBin(filterBinary)) {
+    why = "cannot install " + filterBinary + " into " + server->serverBin() + "/filter";
     return nullptr;
   }
 
@@ -162,10 +174,31 @@ std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& filterBinar
   return server;
 }
 
+bool PrivateCupsd::makeServerBin(const std::string& filterBinary) const {
+  const fs::path system = QX_CUPS_SERVERBIN;
+  const fs::path folder = serverBin();
+  const fs::path filters = folder / "filter";
+  std::error_code ec;
+  fs::create_directories(filters, ec);
+  for (const auto& entry : fs::directory_iterator(system, ec)) {
+    if (entry.path().filename() != "filter") fs::create_symlink(entry.path(), folder / entry.path().filename(), ec);
+    if (ec) return false;
+  }
+  for (const auto& entry : fs::directory_iterator(system / "filter", ec)) {
+    if (entry.path().filename() != "jobfilter") fs::create_symlink(entry.path(), filters / entry.path().filename(), ec);
+    if (ec) return false;
+  }
+  // The scheduler starts a filter only from a root-owned file and folder that nobody
+  // else may write; the links' targets are the system's, which it checks the same way.
+  fs::copy_file(filterBinary, installedFilter(), ec);
+  return !ec && ::chown(installedFilter().c_str(), 0, 0) == 0 && ::chmod(installedFilter().c_str(), 0755) == 0 &&
+         ::chmod(folder.c_str(), 0755) == 0 && ::chmod(filters.c_str(), 0755) == 0;
+}
+
 bool PrivateCupsd::writeConfiguration(const std::string& policyLimits) const {
   const std::string& t = root_;
   return writeFile(t + "/etc/cups-files.conf",
-                   "ServerRoot " + t + "/etc\n" + "RequestRoot " + t + "/spool\n" + "TempDir " + t +
+                   "ServerRoot " + t + "/etc\n" + "ServerBin " + serverBin() + "\n" + "RequestRoot " + t + "/spool\n" + "TempDir " + t +
                        "/spool/tmp\n" + "CacheDir " + t + "/cache\n" + "StateDir " + t + "/state\n" +
                        "AccessLog " + t + "/log/access_log\n" + "ErrorLog " + t + "/log/error_log\n" +
                        "PageLog " + t + "/log/page_log\n" + "Printcap " + t + "/state/printcap\n" +
@@ -266,14 +299,8 @@ PrivateCupsd::~PrivateCupsd() {
 std::string PrivateCupsd::errorLog() const { return readFile(root_ + "/log/error_log"); }
 
 std::optional<std::string> PrivateCupsd::addQueue(const std::string& queue, const std::string& ppdSource) {
-  std::string ppd = readFile(ppdSource);
-  const std::string relative = " 0 jobfilter\"";
-  const std::size_t at = ppd.find(relative);
-  if (at == std::string::npos) return "no jobfilter line in " + ppdSource;
-  ppd.replace(at, relative.size(), " 0 " + installedFilter() + "\"");
-  const std::string copy = root_ + "/" + queue + "-source.ppd";
-  if (!writeFile(copy, ppd)) return "cannot write " + copy;
-  const CommandResult added = run({"lpadmin", "-p", queue, "-E", "-v", "file://" + outputPath(queue), "-P", copy});
+  const CommandResult added =
+      run({"lpadmin", "-p", queue, "-E", "-v", "file://" + outputPath(queue), "-P", ppdSource});
   if (added.status != 0) return "lpadmin failed: " + added.output;
   return std::nullopt;
 }
@@ -287,6 +314,7 @@ std::optional<int> PrivateCupsd::print(const Job& job, const std::string& file, 
   std::vector<std::string> argv = {"lp", "-d", job.queue};
   if (!job.user.empty()) argv.insert(argv.end(), {"-U", job.user});
   if (!job.title.empty()) argv.insert(argv.end(), {"-t", job.title});
+  if (job.copies > 0) argv.insert(argv.end(), {"-n", std::to_string(job.copies)});
   for (const std::string& option : job.options) argv.insert(argv.end(), {"-o", option});
   argv.push_back(file);
   Command lp;
@@ -302,9 +330,9 @@ std::optional<int> PrivateCupsd::print(const Job& job, const std::string& file, 
   return id;
 }
 
-JobStatus PrivateCupsd::waitForJob(int jobId) const {
+JobStatus PrivateCupsd::waitForJob(int jobId, std::chrono::seconds timeout) const {
   JobStatus status;
-  for (auto waited = 0ms; waited < 60s; waited += 20ms) {
+  for (auto waited = 0ms; waited < timeout; waited += 20ms) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
                  ("ipp://localhost/jobs/" + std::to_string(jobId)).c_str());
@@ -346,4 +374,31 @@ std::string PrivateCupsd::jobAttribute(int jobId, const std::string& name) const
 
 bool PrivateCupsd::cancelJob(int jobId) const {
   return run({"cancel", std::to_string(jobId)}).status == 0;
+}
+
+std::vector<std::string> PrivateCupsd::loggedList(int jobId, const std::string& name) const {
+  std::vector<std::string> entries;
+  const std::string marker = "[Job " + std::to_string(jobId) + "] " + name + "[";
+  std::istringstream lines(errorLog());
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos) continue;
+    const std::size_t open = line.find("]=\"", at + marker.size());
+    if (open == std::string::npos || line.back() != '"') continue;
+    entries.push_back(unescapeLogText(std::string_view(line).substr(open + 3, line.size() - open - 4)));
+  }
+  return entries;
+}
+
+Command PrivateCupsd::filterByHand(int jobId, const std::string& input) const {
+  Command command;
+  command.argv = loggedList(jobId, "argv");
+  // The scheduler's spool file is gone: the filter reads standard input instead.
+  if (command.argv.size() == 7) command.argv.pop_back();
+  command.program = installedFilter();
+  command.environment = loggedList(jobId, "envp");
+  command.input = input;
+  command.mergeErrors = false;
+  command.account = "lp";
+  return command;
 }

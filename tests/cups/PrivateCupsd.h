@@ -2,16 +2,19 @@
 // A CUPS scheduler of the tests' own: its configuration, spool, cache and logs in one
 // temporary folder, reachable only through a Unix socket, printing to files. Besides
 // the open default policy it has Debian's "authenticated" operation policy for job
-// submission, with Basic as the default authentication type, as Debian's cupsd.conf. The
-// filter under test is installed as the scheduler requires (root-owned, 0755, in a
-// folder nobody else can write) and named by absolute path in each queue's PPD.
-// Needs root: the scheduler runs its filters as user lp.
+// submission, with Basic as the default authentication type, as Debian's cupsd.conf.
+// Its program folder (ServerBin) is the system's, made of links, except that the
+// filter under test stands in its filter folder as a package installs it (root-owned,
+// 0755, in a folder nobody else can write): a PPD naming "jobfilter" gets it, after
+// CUPS's own conversion filters. Needs root: the scheduler runs its filters as user lp.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Command {
@@ -31,6 +34,10 @@ struct CommandResult {
 CommandResult run(const Command& command);
 CommandResult run(std::vector<std::string> argv);
 
+// A text as the scheduler's log wrote it (a backslash before quotes and backslashes,
+// control characters as three octal digits), as it was.
+std::string unescapeLogText(std::string_view text);
+
 struct JobStatus {
   int state = 0;  // IPP job-state; 0 when the scheduler could not be asked
   std::string reasons;
@@ -43,6 +50,7 @@ struct Job {
   std::string title;
   std::vector<std::string> options;  // each "name=value", passed as one "-o" argument
   std::string account = {};  // local account that runs lp, else the test's own
+  int copies = 0;  // lp -n, when above 0
 };
 
 class PrivateCupsd {
@@ -62,11 +70,13 @@ class PrivateCupsd {
   std::string serverRoot() const { return root_ + "/etc"; }
   std::string ppdPath(const std::string& queue) const { return root_ + "/etc/ppd/" + queue + ".ppd"; }
   std::string outputPath(const std::string& queue) const { return root_ + "/out/" + queue + ".out"; }
-  std::string installedFilter() const { return root_ + "/bin/jobfilter"; }
+  std::string serverBin() const { return root_ + "/serverbin"; }
+  std::string installedFilter() const { return serverBin() + "/filter/jobfilter"; }
+  pid_t pid() const { return pid_; }
   std::string errorLog() const;
 
-  // Adds a queue printing to its own file, with a copy of ppdSource whose filter is
-  // the installed one; the lpadmin output on failure.
+  // Adds a queue made from ppdSource, printing to its own file; the lpadmin output on
+  // failure.
   std::optional<std::string> addQueue(const std::string& queue, const std::string& ppdSource);
 
   // Stops the scheduler and starts it again, its queues kept, with these <Limit>
@@ -78,14 +88,22 @@ class PrivateCupsd {
   // has ended (completed, stopped, cancelled or aborted). Absent when lp refused it;
   // lpOutput then says why.
   std::optional<int> print(const Job& job, const std::string& file, std::string& lpOutput);
-  JobStatus waitForJob(int jobId) const;
+  JobStatus waitForJob(int jobId, std::chrono::seconds timeout = std::chrono::seconds(60)) const;
   // The value the scheduler holds for one of the job's attributes (its options, for
   // example), as ippAttributeString gives it; empty when it has none.
   std::string jobAttribute(int jobId, const std::string& name) const;
   bool cancelJob(int jobId) const;
+  // The argument or environment entries ("argv", "envp") the scheduler logged for the
+  // job's filters, as they were.
+  std::vector<std::string> loggedList(int jobId, const std::string& name) const;
+  // The job's last filter, the installed jobfilter, started by hand as the scheduler
+  // started it (its logged arguments and environment, as user lp), reading the job
+  // from the input file instead of the spool file.
+  Command filterByHand(int jobId, const std::string& input) const;
 
  private:
   PrivateCupsd() = default;
+  bool makeServerBin(const std::string& filterBinary) const;
   bool writeConfiguration(const std::string& policyLimits) const;
   bool launch(std::string& why);
   void stop();

@@ -15,26 +15,48 @@
 
 #include "PrivateCupsd.h"
 
+// libcups reads HOME once, at its first call in the process: every suite of the process
+// that wants a private home gets this one folder, removed when the process ends.
+class PrivateHome {
+ public:
+  static const std::string& path() {
+    static const PrivateHome home;
+    return home.path_;
+  }
+  ~PrivateHome() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateHome(const PrivateHome&) = delete;
+  PrivateHome& operator=(const PrivateHome&) = delete;
+
+ private:
+  PrivateHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qx-home-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  std::string path_;
+};
+
 template <class Suite>
 class PrivateCupsdSuite : public ::testing::Test {
  protected:
   enum class Home { Kept, Private };
 
   // Called from the suite's SetUpTestSuite; false when there is no scheduler to use.
-  // With Home::Private, HOME is a fresh folder for the suite: a user's saved options
-  // (lpoptions) live there, root's in the scheduler's folder.
+  // With Home::Private, HOME is an empty folder for the suite: the saved options
+  // (lpoptions) of the test's user live there, also root's.
   static bool startScheduler(const std::string& filterBinary, Home home = Home::Kept) {
     if (::geteuid() != 0) {
       skipReason = "a private cupsd runs its filters as lp and needs root";
       return false;
     }
     if (home == Home::Private) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "qx-home-XXXXXX").string();
-      if (::mkdtemp(pattern.data()) == nullptr) {
+      homeDir = PrivateHome::path();
+      if (homeDir.empty()) {
         startError = "cannot make a temporary folder";
         return false;
       }
-      homeDir = pattern;
       ::setenv("HOME", homeDir.c_str(), 1);
     }
     server = PrivateCupsd::start(filterBinary, startError);
@@ -44,7 +66,9 @@ class PrivateCupsdSuite : public ::testing::Test {
   static void TearDownTestSuite() {
     server.reset();
     std::error_code ignored;
-    if (!homeDir.empty()) std::filesystem::remove_all(homeDir, ignored);
+    if (!homeDir.empty())
+      for (const auto& entry : std::filesystem::directory_iterator(homeDir, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
   }
 
   void SetUp() override {

@@ -1,10 +1,11 @@
 // CUPS's driver list, as lpinfo -m and the web interface's Add Printer page get it
-// from cups-driverd, offers the PPD from the unpacked package, and lpadmin -m makes a
-// queue from it. The scheduler is a private one whose data folder is CUPS's own
-// except for model/, which is the package's PPD folder.
+// from cups-driverd, offers the PPD from the unpacked package, lpadmin -m makes a
+// queue from it, and the queue prints a PDF. The scheduler is a private one whose
+// data folder is CUPS's own except for model/, which is the package's PPD folder.
 
 #include "PrivateCupsd.h"
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -67,14 +68,31 @@ TEST(PackagedDriverList, LpinfoOffersThePackagedPpdAndLpadminTakesIt) {
     listed = listed || line == "quorin/quorin-color.ppd Quorin CX-4500 PS, jobfilter";
   EXPECT_TRUE(listed) << list.output;
 
-  const CommandResult added =
-      run({"lpadmin", "-p", "FromList", "-E", "-v", "file:///dev/null", "-m", "quorin/quorin-color.ppd"});
+  const CommandResult added = run({"lpadmin", "-p", "FromList", "-E", "-v", "file://" + server->outputPath("FromList"),
+                                    "-m", "quorin/quorin-color.ppd"});
   ASSERT_EQ(added.status, 0) << added.output;
   // The scheduler copies the PPD, setting its paper-size defaults to the system's.
   const std::string ppd = readFile(server->ppdPath("FromList"));
   EXPECT_NE(ppd.find("*NickName: \"Quorin CX-4500 PS, jobfilter\""), std::string::npos) << ppd;
-  EXPECT_NE(ppd.find("*cupsFilter2: \"application/postscript application/vnd.cups-postscript 0 jobfilter\""),
+  EXPECT_NE(ppd.find("*cupsFilter2: \"application/vnd.cups-postscript application/vnd.cups-postscript 0 jobfilter\""),
             std::string::npos);
+
+  // The queue prints what desktop programs send, a PDF, with the user's colour mode and copies.
+  const std::string pdf = server->file("job.pdf");
+  const CommandResult made = run({"gs", "-q", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf, "-c",
+                                  "/Helvetica findfont 24 scalefont setfont 72 720 moveto (PDF) show showpage"});
+  ASSERT_EQ(made.status, 0) << made.output;
+  std::string lpOutput;
+  Job job{"FromList", "", "", {"QXControl=Graph"}};
+  job.copies = 2;
+  const auto id = server->print(job, pdf, lpOutput);
+  ASSERT_TRUE(id.has_value()) << lpOutput;
+  EXPECT_EQ(server->waitForJob(*id).state, IPP_JSTATE_COMPLETED) << server->errorLog();
+  const std::string printed = readFile(server->outputPath("FromList"));
+  EXPECT_TRUE(printed.starts_with("\x1B%-12345X@PJL")) << printed.substr(0, 200);
+  EXPECT_NE(printed.find("%%BeginFeature: *QXControl Graph\nglobaldict /QX@_ColorMode /Graph put\n"),
+            std::string::npos);
+  EXPECT_NE(printed.find("%RBIBeginNonPPDFeature: *NumCopies 2\n"), std::string::npos);
 }
 
 }  // namespace

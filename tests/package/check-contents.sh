@@ -13,7 +13,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version-1" ] || problem "Version is $(field Version), the project's is $version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || problem "Architecture is $(field Architecture)"
 depends=$(field Depends)
-for library in libc6 libcups2 libicu libsodium libedit2 libstdc++6; do
+# The libraries linked, and the packages of CUPS's stages before jobfilter.
+for library in libc6 libcups2 libicu libsodium libedit2 libstdc++6 \
+               cups-core-drivers cups-filters-core-drivers cups-filters ghostscript; do
   case $depends in *"$library"*) ;; *) problem "Depends lacks $library: $depends" ;; esac
 done
 # The private libraries come with the package; no other package has them.

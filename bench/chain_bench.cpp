@@ -1,0 +1,188 @@
+// The whole print chain, from lp to a completed job, through a private cupsd whose queue
+// runs CUPS's own stages in front of jobfilter: a 50-page PDF and a large PostScript job
+// (1 GiB unless told otherwise). For each it prints the median of several runs of the
+// wall time, the CPU time of the scheduler itself, of every process it started for the
+// job (the chain: CUPS's filters, what they started, jobfilter) and of jobfilter alone,
+// and jobfilter's share of the chain. The CPU times are the kernel's accounting: the
+// scheduler's own and its reaped children's (/proc/PID/stat), and jobfilter's as a
+// stand-in program measured it (wait4). Only prints figures; no pass or fail.
+//
+// Usage: chain_bench MEASURE_FILTER JOBFILTER PPD [LARGE_JOB_MIB]
+
+#include <cups/cups.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PrivateCupsd.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CpuTimes {
+  double own = 0;       // the scheduler's user and system time
+  double children = 0;  // the same of its children it has reaped, and of theirs
+};
+
+CpuTimes schedulerCpu(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), {});
+  // The fields after the program's name, which is in parentheses and may hold blanks:
+  // state is field 3, utime 14, stime 15, cutime 16, cstime 17.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::vector<std::string> values;
+  for (std::string value; fields >> value;) values.push_back(value);
+  if (values.size() < 15) return {};
+  const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+  const auto at = [&](std::size_t field) { return std::stod(values[field - 3]) / tick; };
+  return {at(14) + at(15), at(16) + at(17)};
+}
+
+// The CPU seconds of the last jobfilter run the stand-in measured.
+double lastFilterCpu(const std::string& log) {
+  std::ifstream in(log);
+  double user = 0, system = 0, lastUser = 0, lastSystem = 0;
+  while (in >> user >> system) {
+    lastUser = user;
+    lastSystem = system;
+  }
+  return lastUser + lastSystem;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool install(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  return !ec && ::chown(to.c_str(), 0, 0) == 0 && ::chmod(to.c_str(), 0755) == 0;
+}
+
+// 50 pages of text, lines and colour fills, as an office document has them, made into a
+// PDF by Ghostscript.
+bool makePdf(const std::string& path, const std::string& scratch) {
+  const std::string program = scratch + "/pages.ps";
+  std::ofstream(program) << "%!PS\n/Helvetica findfont 11 scalefont setfont\n"
+                            "1 1 50 { /page exch def\n"
+                            "  0 1 9 { /band exch def band 0.1 mul 0.5 1 band 0.1 mul sub setrgbcolor\n"
+                            "    50 band 70 mul add 60 60 400 rectfill } for\n"
+                            "  0 setgray 0.2 setlinewidth 60 20 760 { /y exch def 40 y moveto 520 y lineto } for stroke\n"
+                            "  60 12 760 { 50 exch moveto (Page ) show page 4 string cvs show\n"
+                            "    ( of the benchmark document: text, lines and colour fills.) show } for\n"
+                            "  showpage } for\n";
+  return run({"gs", "-q", "-dSAFER", "-sDEVICE=pdfwrite", "-o", path, program}).status == 0;
+}
+
+// A DSC-conforming PostScript job of about the given size, made of pages of hex image
+// data, the bulk of any large job.
+bool makeLargePostScript(const std::string& path, std::size_t mebibytes) {
+  std::string page = "gsave 50 100 translate 500 500 scale\n";
+  const std::string row(128, 'a');
+  while (page.size() < (1u << 20) - 4096) {
+    page += "256 256 8 [256 0 0 256 0 0] {currentfile 64 string readhexstring pop} image\n";
+    for (int i = 0; i < 256 * 256 / 64; ++i) page += row + "\n";
+  }
+  page += "grestore showpage\n";
+  std::ofstream out(path, std::ios::binary);
+  out << "%!PS-Adobe-3.0\n%%Pages: " << mebibytes << "\n%%EndComments\n";
+  for (std::size_t i = 1; i <= mebibytes; ++i) out << "%%Page: " << i << " " << i << "\n" << page;
+  out << "%%EOF\n";
+  return static_cast<bool>(out);
+}
+
+struct Figures {
+  std::vector<double> wall, scheduler, chain, filter;
+};
+
+bool measure(PrivateCupsd& server, const std::string& queue, const std::string& file, int runs, Figures& figures) {
+  const std::string log = server.file("spool/tmp/jobfilter-cpu");
+  for (int i = 0; i < runs; ++i) {
+    const CpuTimes before = schedulerCpu(server.pid());
+    const auto start = std::chrono::steady_clock::now();
+    std::string lpOutput;
+    const auto id = server.print({queue, "", "", {}}, file, lpOutput);
+    if (!id) {
+      std::fprintf(stderr, "chain_bench: lp refused the job: %s\n", lpOutput.c_str());
+      return false;
+    }
+    const JobStatus status = server.waitForJob(*id, std::chrono::seconds(1800));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const CpuTimes after = schedulerCpu(server.pid());
+    if (status.state != IPP_JSTATE_COMPLETED) {
+      std::fprintf(stderr, "chain_bench: job %d ended in state %d: %s\n", *id, status.state, status.message.c_str());
+      return false;
+    }
+    figures.wall.push_back(wall);
+    figures.scheduler.push_back(after.own - before.own);
+    figures.chain.push_back(after.children - before.children);
+    figures.filter.push_back(lastFilterCpu(log));
+  }
+  return true;
+}
+
+// amount is the job's size in unit (pages, MiB), for its rate.
+void report(const std::string& what, const Figures& figures, double amount, const char* unit) {
+  const double chain = median(figures.chain);
+  const double filter = median(figures.filter);
+  std::printf("%s, median of %zu runs:\n", what.c_str(), figures.wall.size());
+  std::printf("  lp to completed         %8.2f s   %7.1f %s/s\n", median(figures.wall),
+              amount / median(figures.wall), unit);
+  std::printf("  cupsd itself, CPU       %8.2f s\n", median(figures.scheduler));
+  std::printf("  whole chain, CPU        %8.2f s\n", chain);
+  std::printf("  jobfilter, CPU          %8.2f s\n", filter);
+  std::printf("  jobfilter's share of the chain's CPU: %.1f %%\n\n", chain > 0 ? 100 * filter / chain : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: chain_bench MEASURE_FILTER JOBFILTER PPD [LARGE_JOB_MIB]\n");
+    return 2;
+  }
+  if (::geteuid() != 0) {
+    std::fprintf(stderr, "chain_bench: run as root (the private cupsd runs its filters as lp)\n");
+    return 1;
+  }
+  const std::size_t mebibytes = argc > 4 ? std::stoul(argv[4]) : 1024;
+  std::string why;
+  const auto server = PrivateCupsd::start(argv[1], why);
+  if (!server) {
+    std::fprintf(stderr, "chain_bench: %s\n", why.c_str());
+    return 1;
+  }
+  if (!install(argv[2], server->serverBin() + "/filter/jobfilter-measured")) {
+    std::fprintf(stderr, "chain_bench: cannot install %s\n", argv[2]);
+    return 1;
+  }
+  if (const auto failure = server->addQueue("bench", argv[3])) {
+    std::fprintf(stderr, "chain_bench: %s\n", failure->c_str());
+    return 1;
+  }
+  const std::string pdf = server->file("pages.pdf");
+  const std::string large = server->file("large.ps");
+  if (!makePdf(pdf, server->file("")) || !makeLargePostScript(large, mebibytes)) {
+    std::fprintf(stderr, "chain_bench: cannot make the documents\n");
+    return 1;
+  }
+  std::printf("Print chain benchmark: lp -> cupsd -> CUPS's stages -> jobfilter -> file\n\n");
+  Figures pdfFigures, largeFigures;
+  if (!measure(*server, "bench", pdf, 5, pdfFigures)) return 1;
+  report("50-page PDF (pdftopdf, pdftops with Ghostscript and pstops, jobfilter)", pdfFigures, 50, "pages");
+  if (!measure(*server, "bench", large, 3, largeFigures)) return 1;
+  report(std::to_string(mebibytes) + " MiB PostScript (pstops, jobfilter)", largeFigures,
+         static_cast<double>(fs::file_size(large)) / (1 << 20), "MiB");
+  return 0;
+}
