@@ -123,14 +123,19 @@ class Limits(unittest.TestCase):
                 # What is over the limit is dropped as it comes.
                 self.assertLess(rss_kib(self.program.process.pid) - rest, 16 * 1024)
 
-    def test_chunked_body_within_the_limit_is_read(self):
-        sock = socket.create_connection(("127.0.0.1", self.program.port), timeout=10)
-        body = CLICK + b" " * (15 * 1024)
-        sock.sendall(self.head("POST", "api/event", [
-            "Transfer-Encoding: chunked", TOKEN_HEADER + ": " + self.program.token, ""]) +
-            b"%x\r\n%s\r\n0\r\n\r\n" % (len(body), body))
-        self.assertEqual(status_of(sock), 200)
-        sock.close()
+    def test_body_limit_holds_for_either_encoding(self):
+        for chunked in (False, True):
+            for size, expected in ((16 * 1024, 200), (16 * 1024 + 1, 413)):
+                with self.subTest(chunked=chunked, size=size):
+                    body = CLICK + b" " * (size - len(CLICK))
+                    framing = ("Transfer-Encoding: chunked" if chunked
+                               else "Content-Length: %d" % size)
+                    sock = socket.create_connection(("127.0.0.1", self.program.port), timeout=10)
+                    sock.sendall(self.head("POST", "api/event", [
+                        framing, TOKEN_HEADER + ": " + self.program.token, ""]) +
+                        (b"%x\r\n%s\r\n0\r\n\r\n" % (size, body) if chunked else body))
+                    self.assertEqual(status_of(sock), expected)
+                    sock.close()
 
     def test_slow_clients_do_not_keep_a_fast_one_waiting(self):
         slow = []

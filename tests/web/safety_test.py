@@ -171,10 +171,11 @@ class Opening(unittest.TestCase):
                 "PATH": folder + os.pathsep + os.environ["PATH"], "XDG_RUNTIME_DIR": runtime})
             wait_until(lambda: os.path.exists(record), what="the stand-in xdg-open")
             with open(record) as noted:
-                command_line, file_mode, folder_mode, *page = noted.read().splitlines()
+                command_line, *rest = noted.read().splitlines()
+            self.assertNotIn(program.token, command_line)
             with open("/proc/%d/cmdline" % program.process.pid) as own:
                 self.assertNotIn(program.token, own.read())
-            self.assertNotIn(program.token, command_line)
+            file_mode, folder_mode, *page = rest
             opened = command_line.split()[-1]
             self.assertTrue(opened.startswith(runtime + "/"), command_line)
             self.assertEqual(file_mode.split()[0], "600")
