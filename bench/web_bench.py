@@ -6,7 +6,9 @@ own time for the same requests (from the Server-Timing header):
   (the page, its two files and the first state);
 - in headless Chromium: from a click on Toner Saving to the page showing the
   new state (the print command redrawn), and on to the next frame, measured
-  inside the page with the Performance API.
+  inside the page with the Performance API; then the page's fetch of the
+  event, whole and from the request sent to the first byte of the answer
+  (the rest is the browser's own work).
 
 Median and 95th percentile of each. Prints figures only; no pass or fail.
 
@@ -46,6 +48,7 @@ const observer = new MutationObserver(() => {
     const fetched = performance.getEntriesByType("resource").find(e => e.name.endsWith("/api/event"));
     done({shown: shown - start, frame: frame - start,
           fetch: fetched.responseEnd - fetched.startTime,
+          asked: fetched.responseStart - fetched.requestStart,
           server: fetched.serverTiming.find(t => t.name === "app").duration});
   });
 });
@@ -115,6 +118,7 @@ def in_chromium(program):
     line("click to new state shown (%d)" % CLICKS, [c["shown"] for c in clicks], server)
     line("click to the next frame (%d)" % CLICKS, [c["frame"] for c in clicks], server)
     line("its fetch of the event (%d)" % CLICKS, [c["fetch"] for c in clicks], server)
+    line("  request sent to first byte back (%d)" % CLICKS, [c["asked"] for c in clicks], server)
 
 
 def main():
