@@ -4,7 +4,9 @@
 //
 // A request is held to fixed limits while it is read, before any other work:
 // its request line and headers together must fit the connection's memory
-// (414 for a request line, 431 for headers that do not), its body must stay
+// (414 for a request line, 431 for headers that do not; just below the
+// limit, where no room is left for an answer, the library closes the
+// connection without one), its body must stay
 // within kMaxBody bytes whatever its transfer encoding (413), a connection
 // that sends nothing for kIdleSeconds is closed, and at most kMaxConnections
 // are open at once. Connections are read without blocking by a few polling
