@@ -137,6 +137,26 @@ class Limits(unittest.TestCase):
                     self.assertEqual(status_of(sock), expected)
                     sock.close()
 
+    def test_a_silent_connection_is_closed(self):
+        # Half a head, and a whole head with half its body: neither is
+        # waited for long.
+        silent = []
+        for start in (b"GET /%s/api/st" % self.program.token.encode(),
+                      self.head("POST", "api/event", [
+                          "Content-Length: 100", TOKEN_HEADER + ": " + self.program.token, "",
+                          '{"type": '])):
+            sock = socket.create_connection(("127.0.0.1", self.program.port), timeout=30)
+            sock.sendall(start)
+            silent.append(sock)
+        began = time.monotonic()
+        for sock in silent:
+            try:
+                self.assertEqual(sock.recv(1024), b"")
+            except ConnectionResetError:
+                pass
+            sock.close()
+        self.assertLess(time.monotonic() - began, 20)
+
     def test_slow_clients_do_not_keep_a_fast_one_waiting(self):
         slow = []
         for number in range(200):
