@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from webprogram import TOKEN_HEADER, WebProgram, wait_until
+from webprogram import TOKEN_HEADER, WebProgram, chromium, wait_until
 
 PROGRAM, PLUGIN, PPD = sys.argv[1:4]
 del sys.argv[1:4]
@@ -181,6 +181,12 @@ class Opening(unittest.TestCase):
             self.assertEqual(file_mode.split()[0], "600")
             self.assertEqual(folder_mode.split()[0], "700")
             self.assertIn('content="0; url=%s"' % program.url, "\n".join(page))
+            # A browser given the file arrives at the page.
+            with chromium() as browser:
+                browser.get("file://" + opened)
+                wait_until(lambda: browser.current_url == program.url, what="the redirect")
+                wait_until(lambda: browser.find_element("id", "sheet").get_attribute("aria-busy")
+                           == "false", what="the page")
             status, out, err = program.stop()
             self.assertEqual(status, 0, err)
             self.assertNotIn(program.token, err)
