@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds colorpanel-web without sanitizers (Release, own build folder) and
-# prints the server-side median times of an event round trip and of the first
-# page load. Optional arguments: the number of events and of page loads.
+# prints how long its users wait, from a client with a kept-alive connection
+# and from a click in headless Chromium, beside the server's own times (see
+# web_bench.py). Optional arguments: the number of events, of page loads and
+# of clicks.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"

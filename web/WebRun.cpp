@@ -2,19 +2,16 @@
 
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <iostream>
 #include <thread>
 
 #include "Arguments.h"
 #include "Dialog.h"
+#include "OpenInBrowser.h"
 #include "QueueAccess.h"
 #include "WebServer.h"
 #include "controls/ContractViolation.h"
-
-extern char** environ;
 
 namespace web {
 namespace {
@@ -25,18 +22,6 @@ std::filesystem::path pluginFolder(const WebArguments& args,
   std::error_code ec;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
   return printdialog::defaultPluginFolder(ec ? invokedAs : program);
-}
-
-// The desktop's browser, in the background; its status is of no interest.
-void openInBrowser(const std::string& url, std::ostream& err) {
-  pid_t child = 0;
-  std::string program = "xdg-open";
-  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-  if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-    err << "colorpanel-web: cannot run xdg-open; open the address yourself\n";
-    return;
-  }
-  std::thread([child] { waitpid(child, nullptr, 0); }).detach();
 }
 
 // SIGINT and SIGTERM close the dialog: they are blocked in every thread and
@@ -110,9 +95,16 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
     err << "colorpanel-web: " << error << '\n';
     return 1;
   }
-  server->start();
   out << "Open " << server->url() << " in your browser (Ctrl-C ends).\n" << std::flush;
-  if (args.open) openInBrowser(server->url(), err);
+  // Removed when the program ends, whichever way run() ends.
+  std::unique_ptr<RedirectPage> redirect;
+  if (args.open) {
+    redirect = RedirectPage::write(server->url(), &error);
+    if (redirect)
+      openInBrowser(redirect->path(), err);
+    else
+      err << "colorpanel-web: " << error << "; open the address yourself\n";
+  }
 
   CloseOnSignal closeOnSignal(*dialog);
   try {

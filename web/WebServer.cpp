@@ -1,10 +1,17 @@
 #include "WebServer.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
 
 #include "Dialog.h"
 #include "Language.h"
@@ -14,56 +21,216 @@
 namespace web {
 namespace {
 
-// Enough for a browser's parallel requests and many clients at once; a
-// request thread mostly waits for the application thread.
-constexpr std::size_t kRequestThreads = 64;
-constexpr const char* kJson = "application/json; charset=utf-8";
+// A request thread waits for the application thread while the dialog works,
+// so a few of them keep the page's files coming meanwhile.
+constexpr unsigned kPollingThreads = 4;
+constexpr std::string_view kJson = "application/json; charset=utf-8";
 
-void problem(httplib::Response& res, int status, const std::string& message) {
-  res.status = status;
-  res.set_content(nlohmann::json{{"error", message}}.dump(-1, ' ', false,
-                                                          nlohmann::json::error_handler_t::replace),
-                  kJson);
+struct Answer {
+  unsigned status = 200;
+  std::string body;
+  std::string_view contentType = kJson;
+};
+
+Answer problem(unsigned status, const std::string& message) {
+  return {status,
+          nlohmann::json{{"error", message}}.dump(-1, ' ', false,
+                                                  nlohmann::json::error_handler_t::replace)};
 }
 
-// Runs the handler and tells its duration in the Server-Timing header.
-template <class Handler>
-httplib::Server::Handler timed(Handler handler) {
-  return [handler](const httplib::Request& req, httplib::Response& res) {
-    const auto start = std::chrono::steady_clock::now();
-    handler(req, res);
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    char value[48];
-    std::snprintf(value, sizeof value, "app;dur=%.3f", took.count());
-    res.set_header("Server-Timing", value);
-  };
+std::optional<std::string_view> header(MHD_Connection* connection, const char* name) {
+  const char* value = nullptr;
+  std::size_t size = 0;
+  if (MHD_lookup_connection_value_n(connection, MHD_HEADER_KIND, name, std::strlen(name), &value,
+                                    &size) != MHD_YES)
+    return std::nullopt;
+  return std::string_view(value, size);
+}
+
+// A socket listening on 127.0.0.1:port, its port in *bound; -1 when it
+// cannot be had.
+int listenOnLoopback(std::uint16_t port, std::uint16_t* bound) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  // A restart on the same port need not wait for the last run's closed
+  // connections to expire.
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd, SOMAXCONN) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    close(fd);
+    return -1;
+  }
+  *bound = ntohs(address.sin_port);
+  return fd;
+}
+
+// The body so far of a request that passed the guard.
+struct Pending {
+  std::string body;
+  // Over kMaxBody: the rest is read and dropped, and the answer is 413.
+  bool tooBig = false;
+};
+
+Answer tooBig() {
+  return problem(413, "the request body is over " + std::to_string(kMaxBody) + " bytes");
+}
+
+// A Content-Length over the limit.
+bool announcedTooBig(MHD_Connection* connection) {
+  const std::optional<std::string_view> length = header(connection, "Content-Length");
+  if (!length) return false;
+  std::size_t size = 0;
+  const auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), size);
+  return ec == std::errc::result_out_of_range || (ec == std::errc() && size > kMaxBody);
 }
 
 }  // namespace
 
-WebServer::WebServer(Dialog& dialog) : dialog_(dialog), server_(std::make_unique<httplib::Server>()) {}
+struct Transport {
+  static MHD_Result onRequest(void* server, MHD_Connection* connection, const char* url,
+                              const char* method, const char*, const char* upload,
+                              std::size_t* uploadSize, void** pending) {
+    WebServer& web = *static_cast<WebServer*>(server);
+    if (!*pending) {
+      // The head is in and no byte of the body read: a stranger is turned
+      // away here.
+      const std::string why =
+          web.guard_->refusal({method, url, header(connection, "Host"),
+                               header(connection, kTokenHeader)});
+      if (!why.empty()) return send(connection, problem(403, why), nullptr);
+      if (announcedTooBig(connection)) return send(connection, tooBig(), nullptr);
+      *pending = new Pending;
+      return MHD_YES;
+    }
+    Pending& request = *static_cast<Pending*>(*pending);
+    if (*uploadSize != 0) {
+      // Counted as it arrives, so that no transfer encoding gets round it.
+      // The library answers only once the body has ended.
+      if (!request.tooBig && request.body.size() + *uploadSize > kMaxBody) {
+        request.tooBig = true;
+        std::string().swap(request.body);
+      }
+      if (!request.tooBig) request.body.append(upload, *uploadSize);
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    if (request.tooBig) return send(connection, tooBig(), nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const Answer answer = route(web, method, url, request.body, connection);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    char timing[48];
+    std::snprintf(timing, sizeof timing, "app;dur=%.3f", took.count());
+    return send(connection, answer, timing);
+  }
+
+  static void onCompleted(void*, MHD_Connection*, void** pending, MHD_RequestTerminationCode) {
+    delete static_cast<Pending*>(*pending);
+    *pending = nullptr;
+  }
+
+  // The request's answer: `url` passed the guard, so it starts with the
+  // page's folder.
+  static Answer route(WebServer& web, std::string_view method, std::string_view url,
+                      const std::string& body, MHD_Connection* connection) {
+    const std::string_view name = url.substr(web.guard_->home().size());
+    const bool get = method == "GET" || method == "HEAD";
+    const auto ask = [&](Job job) {
+      job.language = panelLanguage(std::string(header(connection, "Accept-Language").value_or("")));
+      const Reply reply = web.dialog_.submit(std::move(job));
+      return Answer{static_cast<unsigned>(reply.status), reply.body};
+    };
+    // A change from the page: its body parsed into the job, or 400 saying why.
+    const auto withBody = [&](auto parse, auto fill) {
+      const auto parsed = parse(body);
+      if (!parsed.value) return problem(400, parsed.error);
+      Job job;
+      fill(job, *parsed.value);
+      return ask(std::move(job));
+    };
+    if (get && name == "api/state") return ask(Job{});
+    if (method == "POST" && name == "api/event")
+      return withBody(parseEventBody, [](Job& job, const ui::Event& event) {
+        job.kind = Job::Kind::event;
+        job.event = event;
+      });
+    if (method == "POST" && name == "api/elsewhere")
+      return withBody(parseElsewhereBody, [](Job& job, const ElsewhereChange& change) {
+        job.kind = Job::Kind::elsewhere;
+        job.change = change;
+      });
+    if (method == "POST" && name == "api/save")
+      return withBody(parseSaveBody, [](Job& job, SaveTarget to) {
+        job.kind = Job::Kind::save;
+        job.saveTo = to;
+      });
+    if (method == "POST" && name == "api/close") {
+      Job job;
+      job.kind = Job::Kind::close;
+      return ask(std::move(job));
+    }
+    if (get && name.find('/') == std::string_view::npos)
+      if (const PageFile* file = pageFile(name))
+        return {200, std::string(file->content), file->contentType};
+    return problem(404, "no such file");
+  }
+
+  // Head and body are handed over together and leave in one write.
+  static MHD_Result send(MHD_Connection* connection, const Answer& answer, const char* timing) {
+    MHD_Response* response = MHD_create_response_from_buffer(
+        answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response) return MHD_NO;
+    const std::string type(answer.contentType);
+    MHD_add_response_header(response, "Content-Type", type.c_str());
+    // The page's address holds the token: it is kept in no cache and sent
+    // to no other site.
+    MHD_add_response_header(response, "Cache-Control", "no-store");
+    MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+    MHD_add_response_header(response, "Content-Security-Policy",
+                            "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'; "
+                            "form-action 'none'; base-uri 'none'");
+    if (timing) MHD_add_response_header(response, "Server-Timing", timing);
+    const MHD_Result queued = MHD_queue_response(connection, answer.status, response);
+    MHD_destroy_response(response);
+    return queued;
+  }
+};
+
+WebServer::WebServer(Dialog& dialog) : dialog_(dialog) {}
 
 WebServer::~WebServer() { stop(); }
 
 std::unique_ptr<WebServer> WebServer::bind(Dialog& dialog, std::uint16_t port, std::string* error) {
   std::unique_ptr<WebServer> web(new WebServer(dialog));
-  httplib::Server& server = *web->server_;
-  if (port == 0) {
-    const int bound = server.bind_to_any_port("127.0.0.1");
-    if (bound <= 0) {
-      *error = "cannot listen on 127.0.0.1";
-      return nullptr;
-    }
-    web->port_ = static_cast<std::uint16_t>(bound);
-  } else {
-    if (!server.bind_to_port("127.0.0.1", port)) {
-      *error = "cannot listen on 127.0.0.1:" + std::to_string(port) + " (in use?)";
-      return nullptr;
-    }
-    web->port_ = port;
+  const int listener = listenOnLoopback(port, &web->port_);
+  if (listener < 0) {
+    *error = port == 0 ? std::string("cannot listen on 127.0.0.1")
+                       : "cannot listen on 127.0.0.1:" + std::to_string(port) + " (in use?)";
+    return nullptr;
   }
   web->guard_ = std::make_unique<RequestGuard>(newToken(), web->port_);
-  web->route();
+  web->daemon_ = MHD_start_daemon(
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr,
+      &Transport::onRequest, web.get(),
+      MHD_OPTION_LISTEN_SOCKET, listener,
+      MHD_OPTION_THREAD_POOL_SIZE, kPollingThreads,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+      MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+      MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
+      MHD_OPTION_NOTIFY_COMPLETED, &Transport::onCompleted, nullptr,
+      MHD_OPTION_END);
+  if (!web->daemon_) {
+    close(listener);
+    *error = "cannot start serving on 127.0.0.1:" + std::to_string(web->port_);
+    return nullptr;
+  }
   return web;
 }
 
@@ -71,86 +238,9 @@ std::string WebServer::url() const {
   return "http://127.0.0.1:" + std::to_string(port_) + guard_->home();
 }
 
-void WebServer::route() {
-  httplib::Server& server = *server_;
-  server.new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
-  server.set_payload_max_length(kMaxBody);
-  // An idle browser connection holds a request thread, and stop() waits for
-  // it: kept short so that the program ends promptly.
-  server.set_keep_alive_timeout(1);
-  server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    const auto header = [&](const char* name) -> std::optional<std::string_view> {
-      if (!req.has_header(name)) return std::nullopt;
-      return req.get_header_value(name);
-    };
-    // Held here: the facts point into these strings.
-    const std::string host = req.get_header_value("Host");
-    const std::string token = req.get_header_value(kTokenHeader);
-    const std::string why = guard_->refusal(
-        {req.method, req.path, header("Host") ? std::optional<std::string_view>(host) : std::nullopt,
-         header(kTokenHeader) ? std::optional<std::string_view>(token) : std::nullopt});
-    if (why.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    problem(res, 403, why);
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Content-Security-Policy",
-                   "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'; "
-                   "form-action 'none'");
-  });
-
-  const auto ask = [this](Job job, const httplib::Request& req, httplib::Response& res) {
-    job.language = panelLanguage(req.get_header_value("Accept-Language"));
-    const Reply reply = dialog_.submit(std::move(job));
-    res.status = reply.status;
-    res.set_content(reply.body, kJson);
-  };
-  server.Get(R"(/[^/]+/api/state)", timed([ask](const httplib::Request& req, httplib::Response& res) {
-               ask(Job{}, req, res);
-             }));
-  // A change from the page: its body parsed into the job, or 400 saying why.
-  const auto postChange = [&server, ask](const char* route, auto parse, auto fill) {
-    server.Post(route, timed([ask, parse, fill](const httplib::Request& req, httplib::Response& res) {
-      const auto parsed = parse(req.body);
-      if (!parsed.value) return problem(res, 400, parsed.error);
-      Job job;
-      fill(job, *parsed.value);
-      ask(std::move(job), req, res);
-    }));
-  };
-  postChange(R"(/[^/]+/api/event)", parseEventBody, [](Job& job, const ui::Event& event) {
-    job.kind = Job::Kind::event;
-    job.event = event;
-  });
-  postChange(R"(/[^/]+/api/elsewhere)", parseElsewhereBody, [](Job& job, const ElsewhereChange& change) {
-    job.kind = Job::Kind::elsewhere;
-    job.change = change;
-  });
-  postChange(R"(/[^/]+/api/save)", parseSaveBody, [](Job& job, SaveTarget to) {
-    job.kind = Job::Kind::save;
-    job.saveTo = to;
-  });
-  server.Post(R"(/[^/]+/api/close)", timed([ask](const httplib::Request& req, httplib::Response& res) {
-                Job job;
-                job.kind = Job::Kind::close;
-                ask(std::move(job), req, res);
-              }));
-  server.Get(R"(/[^/]+/([^/]*))", timed([](const httplib::Request& req, httplib::Response& res) {
-               const PageFile* file = pageFile(req.matches[1].str());
-               if (!file) return problem(res, 404, "no such file");
-               res.set_content(std::string(file->content), std::string(file->contentType).c_str());
-             }));
-}
-
-void WebServer::start() {
-  listener_ = std::thread([this] { server_->listen_after_bind(); });
-}
-
 void WebServer::stop() {
-  server_->stop();
-  if (listener_.joinable()) listener_.join();
+  if (daemon_) MHD_stop_daemon(daemon_);
+  daemon_ = nullptr;
 }
 
 }  // namespace web

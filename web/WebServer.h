@@ -1,9 +1,20 @@
 #pragma once
 // The HTTP side: serves the page and hands every API request to the dialog
-// as a job, on 127.0.0.1 only. Every request passes the RequestGuard first;
-// bodies over kMaxBody bytes are refused (413), malformed ones get 400 with
-// a message and never reach the dialog. Each answer carries its server-side
-// time as a Server-Timing header ("app;dur=0.42", milliseconds).
+// as a job, on 127.0.0.1 only.
+//
+// A request is held to fixed limits while it is read, before any other work:
+// its request line and headers together must fit the connection's memory
+// (414 for a request line, 431 for headers that do not; just below the
+// limit, where no room is left for an answer, the library closes the
+// connection without one), its body must stay
+// within kMaxBody bytes whatever its transfer encoding (413), a connection
+// that sends nothing for kIdleSeconds is closed, and at most kMaxConnections
+// are open at once. Connections are read without blocking by a few polling
+// threads, so clients that send slowly hold no thread and cannot keep others
+// waiting. Then every request passes the RequestGuard; malformed bodies get
+// 400 with a message and never reach the dialog. Each answer leaves in one
+// write, and carries its server-side time as a Server-Timing header
+// ("app;dur=0.42", milliseconds).
 //
 //   GET  /<token>/                 the page (also app.js, style.css)
 //   GET  /<token>/api/state        the dialog's state
@@ -15,11 +26,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
+struct MHD_Daemon;
 
 namespace web {
 
@@ -27,10 +35,16 @@ class Dialog;
 class RequestGuard;
 
 inline constexpr std::size_t kMaxBody = 16 * 1024;
+// Per connection, for the request line, the headers and the answer's head.
+inline constexpr std::size_t kConnectionMemory = 16 * 1024;
+inline constexpr unsigned kIdleSeconds = 10;
+// Well above what a browser opens, and above a crowd of stalled clients.
+inline constexpr unsigned kMaxConnections = 400;
 
 class WebServer {
  public:
-  // Binds 127.0.0.1:port (0: a free port). Null with the reason in *error.
+  // Listens on 127.0.0.1:port (0: a free port) and serves on threads of its
+  // own until stop(). Null with the reason in *error.
   static std::unique_ptr<WebServer> bind(Dialog& dialog, std::uint16_t port, std::string* error);
   ~WebServer();
   WebServer(const WebServer&) = delete;
@@ -38,19 +52,18 @@ class WebServer {
 
   // The address to open, token included.
   std::string url() const;
-  // Serves on threads of its own until stop().
-  void start();
+  // Closes every connection and waits for the serving threads.
   void stop();
 
  private:
-  WebServer(Dialog& dialog);
-  void route();
+  explicit WebServer(Dialog& dialog);
+  // The library's side: reads requests and answers them.
+  friend struct Transport;
 
   Dialog& dialog_;
-  std::unique_ptr<httplib::Server> server_;
   std::unique_ptr<RequestGuard> guard_;
+  MHD_Daemon* daemon_ = nullptr;
   std::uint16_t port_ = 0;
-  std::thread listener_;
 };
 
 }  // namespace web

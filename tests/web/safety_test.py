@@ -5,12 +5,14 @@ and ends cleanly on a signal.
 import http.client
 import json
 import os
+import shutil
 import signal
 import sys
+import tempfile
 import time
 import unittest
 
-from webprogram import TOKEN_HEADER, WebProgram
+from webprogram import TOKEN_HEADER, WebProgram, chromium, wait_until
 
 PROGRAM, PLUGIN, PPD = sys.argv[1:4]
 del sys.argv[1:4]
@@ -90,6 +92,18 @@ class Refusals(unittest.TestCase):
         self.assertNotIn("Access-Control-Allow-Origin", headers)
         self.assertNotIn("Access-Control-Allow-Headers", headers)
 
+    def test_answers_keep_the_address_to_themselves(self):
+        home = "/%s/" % self.program.token
+        for path in (home, home + "app.js", home + "api/state", home + "nothere"):
+            with self.subTest(path=path):
+                _, headers, _ = self.raw("GET", path, headers={"Host": self.host()})
+                self.assertEqual(headers.get("Referrer-Policy"), "no-referrer")
+                self.assertEqual(headers.get("Cache-Control"), "no-store")
+                self.assertEqual(headers.get("X-Content-Type-Options"), "nosniff")
+                policy = headers.get("Content-Security-Policy", "")
+                self.assertIn("default-src 'self'", policy)
+                self.assertIn("frame-ancestors 'none'", policy)
+
     def test_big_body(self):
         big = json.dumps({"type": "click", "target": "x" * 20000})
         status, _ = self.program.api("event", big)
@@ -132,6 +146,54 @@ class Refusals(unittest.TestCase):
                       json.loads(body)["messages"])
         # The event was counted, so the dialog moved on by one.
         self.before = (self.before[0] + 1,) + self.before[1:]
+
+
+class Opening(unittest.TestCase):
+    """--open hands xdg-open (here a stand-in that notes what it was given)
+    a file that sends the browser on, never the address itself."""
+
+    def test_the_token_is_on_no_command_line(self):
+        folder = tempfile.mkdtemp(prefix="colorpanel-web-open-")
+        record = os.path.join(folder, "record")
+        runtime = os.path.join(folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        stand_in = os.path.join(folder, "xdg-open")
+        with open(stand_in, "w") as script:
+            script.write('#!/bin/sh\n'
+                         'tr "\\0" " " </proc/$$/cmdline >"%s.tmp"\n'
+                         'echo >>"%s.tmp"\n'
+                         'stat -c "%%a %%U" "$1" "$(dirname "$1")" >>"%s.tmp"\n'
+                         'cat "$1" >>"%s.tmp"\n'
+                         'mv "%s.tmp" "%s"\n' % ((record,) * 6))
+        os.chmod(stand_in, 0o755)
+        try:
+            program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN, "--open"], env={
+                "PATH": folder + os.pathsep + os.environ["PATH"], "XDG_RUNTIME_DIR": runtime})
+            wait_until(lambda: os.path.exists(record), what="the stand-in xdg-open")
+            with open(record) as noted:
+                command_line, *rest = noted.read().splitlines()
+            self.assertNotIn(program.token, command_line)
+            with open("/proc/%d/cmdline" % program.process.pid) as own:
+                self.assertNotIn(program.token, own.read())
+            file_mode, folder_mode, *page = rest
+            opened = command_line.split()[-1]
+            self.assertTrue(opened.startswith(runtime + "/"), command_line)
+            self.assertEqual(file_mode.split()[0], "600")
+            self.assertEqual(folder_mode.split()[0], "700")
+            self.assertIn('content="0; url=%s"' % program.url, "\n".join(page))
+            # A browser given the file arrives at the page.
+            with chromium() as browser:
+                browser.get("file://" + opened)
+                wait_until(lambda: browser.current_url == program.url, what="the redirect")
+                wait_until(lambda: browser.find_element("id", "sheet").get_attribute("aria-busy")
+                           == "false", what="the page")
+            status, out, err = program.stop()
+            self.assertEqual(status, 0, err)
+            self.assertNotIn(program.token, err)
+            self.assertFalse(os.path.exists(opened))
+            self.assertEqual(os.listdir(runtime), [])
+        finally:
+            shutil.rmtree(folder)
 
 
 class Ending(unittest.TestCase):
