@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -63,14 +64,17 @@ const std::string& jobBlock() {
   return block;
 }
 
+// bytes of job, ended with "%%EOF" as CUPS's PostScript stage ends a prepared document.
 bool writeJob(int fd, std::uint64_t bytes) {
-  for (std::uint64_t left = bytes; left > 0;) {
+  static constexpr std::string_view kEnd = "\n%%EOF\n";
+  const std::uint64_t body = bytes > kEnd.size() ? bytes - kEnd.size() : 0;
+  for (std::uint64_t left = body; left > 0;) {
     const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, jobBlock().size()));
     const ssize_t n = ::write(fd, jobBlock().data(), chunk);
     if (n <= 0) return false;
     left -= static_cast<std::uint64_t>(n);
   }
-  return true;
+  return ::write(fd, kEnd.data(), kEnd.size()) == static_cast<ssize_t>(kEnd.size());
 }
 
 // Runs the program with its standard output read and dropped, as the next stage of a CUPS

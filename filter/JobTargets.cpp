@@ -1,6 +1,7 @@
 #include "JobTargets.h"
 
 #include "StatusLines.h"
+#include "UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -88,6 +89,7 @@ bool JobTargets::readBlock() {
     const ssize_t got = ::read(input_, copyBlock, sizeof copyBlock);
     if (got >= 0) {
       blockSize_ = static_cast<std::size_t>(got);
+      documentEnd_.see({copyBlock, blockSize_});
       return true;
     }
     if (errno == EINTR) continue;
@@ -102,7 +104,9 @@ bool JobTargets::readBlock() {
 bool JobTargets::startReading(int input, const std::string& inputName) {
   input_ = input;
   inputName_ = inputName;
-  return readBlock();
+  if (!readBlock()) return false;
+  readUntil_ = ::lseek(input_, 0, SEEK_CUR);
+  return true;
 }
 
 // With the printer as the only target, the rest of the input moves inside the kernel when
@@ -111,11 +115,91 @@ bool JobTargets::startReading(int input, const std::string& inputName) {
 // it stopped, meeting and naming the same error.
 bool JobTargets::splicedToPrinter() {
   if (!toStdout() || file() != nullptr) return false;
+  struct stat info {};
+  if (::fstat(input_, &info) != 0) return false;
+  if (S_ISFIFO(info.st_mode)) return splicedFromPipe();
+  // Other inputs are never looked at on their way, so only a file's end can be read back.
+  if (!S_ISREG(info.st_mode)) return false;
   for (;;) {
     const ssize_t moved = ::splice(input_, nullptr, STDOUT_FILENO, nullptr, kSpliceLength, SPLICE_F_MOVE);
-    if (moved == 0) return true;
+    if (moved == 0) break;
     if (moved < 0 && errno != EINTR) return false;
   }
+  seeFileEnd(::lseek(input_, 0, SEEK_CUR));
+  return true;
+}
+
+// The bytes a pipe hands on are never in this process; tee() lends each stretch to a
+// second pipe first, which keeps only the newest bytes, so the document's end can be read
+// from there once the input ends.
+bool JobTargets::splicedFromPipe() {
+  int lent[2];
+  if (::pipe2(lent, O_CLOEXEC) != 0) return false;
+  const UniqueFd lentOut(lent[0]), lentIn(lent[1]);
+  const UniqueFd nowhere(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (!nowhere.valid()) return false;
+  std::size_t held = 0;
+  for (;;) {
+    const ssize_t lentNow = ::tee(input_, lentIn.get(), kSpliceLength, 0);
+    if (lentNow < 0 && errno == EINTR) continue;
+    if (lentNow <= 0) {
+      seeLentBytes(lentOut.get(), held, held);
+      return lentNow == 0;
+    }
+    held += static_cast<std::size_t>(lentNow);
+    const std::size_t moved = moveToPrinter(static_cast<std::size_t>(lentNow));
+    if (moved < static_cast<std::size_t>(lentNow)) {
+      // The read and write loop reads again what was lent and not moved.
+      seeLentBytes(lentOut.get(), held, held - static_cast<std::size_t>(lentNow) + moved);
+      return false;
+    }
+    while (held > DocumentEnd::kKept) {
+      const ssize_t dropped =
+          ::splice(lentOut.get(), nullptr, nowhere.get(), nullptr, held - DocumentEnd::kKept, SPLICE_F_MOVE);
+      if (dropped < 0 && errno == EINTR) continue;
+      if (dropped <= 0) {
+        seeLentBytes(lentOut.get(), held, held);
+        return false;
+      }
+      held -= static_cast<std::size_t>(dropped);
+    }
+  }
+}
+
+std::size_t JobTargets::moveToPrinter(std::size_t length) {
+  std::size_t moved = 0;
+  while (moved < length) {
+    const ssize_t now = ::splice(input_, nullptr, STDOUT_FILENO, nullptr, length - moved, SPLICE_F_MOVE);
+    if (now < 0 && errno == EINTR) continue;
+    if (now <= 0) break;
+    moved += static_cast<std::size_t>(now);
+  }
+  return moved;
+}
+
+// Reads the held bytes of the lending pipe and counts the first `sent` of them as data that
+// went on.
+void JobTargets::seeLentBytes(int lentOut, std::size_t held, std::size_t sent) {
+  std::string bytes(held, '\0');
+  std::size_t got = 0;
+  while (got < held) {
+    const ssize_t now = ::read(lentOut, bytes.data() + got, held - got);
+    if (now < 0 && errno == EINTR) continue;
+    if (now <= 0) break;
+    got += static_cast<std::size_t>(now);
+  }
+  documentEnd_.see(std::string_view(bytes).substr(0, std::min(sent, got)));
+}
+
+// The last bytes before `reached` of a file input that went on without being read here.
+void JobTargets::seeFileEnd(off_t reached) {
+  if (reached <= readUntil_) return;
+  const off_t from = std::max<off_t>(readUntil_, reached - static_cast<off_t>(DocumentEnd::kKept));
+  std::string bytes(static_cast<std::size_t>(reached - from), '\0');
+  const ssize_t got = ::pread(input_, bytes.data(), bytes.size(), from);
+  // An end that cannot be read back counts as not seen: the job is not called complete.
+  documentEnd_.see(std::string_view(bytes).substr(0, got > 0 ? static_cast<std::size_t>(got) : 0));
+  readUntil_ = reached;
 }
 
 // From a spool file every target gets the data straight from the page cache, the saved
@@ -133,17 +217,35 @@ void JobTargets::sendFromSpoolFile() {
     offset = reached;
     if (reached < until) break;
   }
+  seeFileEnd(offset);
   ::lseek(input_, offset, SEEK_SET);
 }
 
 bool JobTargets::copyJobData() {
-  if (!flushHeader() || blockSize_ == 0) return true;
-  if (!writeToTargets(copyBlock, blockSize_) || splicedToPrinter()) return true;
+  if (!flushHeader()) return true;
+  if (!copyToTargets()) return false;
+  // A copy that stopped because every target failed has already failed the job.
+  if (inputEnded_ && !documentEnd_.complete()) reportCutDocument();
+  return true;
+}
+
+bool JobTargets::copyToTargets() {
+  if (blockSize_ == 0) return inputEnded_ = true;
+  if (!writeToTargets(copyBlock, blockSize_)) return true;
+  if (splicedToPrinter()) return inputEnded_ = true;
   sendFromSpoolFile();
   for (;;) {
     if (!readBlock()) return false;
-    if (blockSize_ == 0 || !writeToTargets(copyBlock, blockSize_)) return true;
+    if (blockSize_ == 0) return inputEnded_ = true;
+    if (!writeToTargets(copyBlock, blockSize_)) return true;
   }
+}
+
+void JobTargets::reportCutDocument() {
+  documentCut_ = true;
+  reportError(status_, "The document ends without \"%%EOF\": the stage before jobfilter stopped before "
+                       "it had prepared the whole document, so the job is incomplete");
+  if (saved_) discardSavedFile("the document is incomplete");
 }
 
 int JobTargets::finish() {
@@ -154,5 +256,5 @@ int JobTargets::finish() {
     saved_.reset();
   }
   const bool savedLost = fileIsOnlyDestination_ && !savedKept;
-  return readFailed_ || printerFailed_ || savedLost ? 1 : 0;
+  return readFailed_ || printerFailed_ || documentCut_ || savedLost ? 1 : 0;
 }

@@ -4,7 +4,10 @@
 // descriptors in large blocks. A target whose write fails is dropped at once with an
 // "ERROR:" line, and the copy stops when no target is left.
 
+#include "DocumentEnd.h"
 #include "SavedJobFile.h"
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <optional>
@@ -31,19 +34,29 @@ class JobTargets {
   bool startReading(int input, const std::string& inputName);
 
   // Copies the job data, from the block read first to the end of the input, to the
-  // targets. False when reading failed: the job is incomplete and must not be ended.
+  // targets. False when reading failed: the job is incomplete and must not be ended. A
+  // document that reached the end of the input without its "%%EOF" was cut before
+  // jobfilter: it is reported, the saved file is removed and the job fails, but its stream
+  // is still ended so that the printer leaves the job.
   bool copyJobData();
 
   // Ends the job: flushes the printer side, closes the saved file (removing it when the
   // job did not reach it whole). Returns the exit status: 1 when the input could not be
-  // read, the printer side failed, or the saved file was lost while it was the only target.
+  // read or was cut, the printer side failed, or the saved file was lost while it was the
+  // only target.
   int finish();
 
  private:
   bool flushHeader();
   bool readBlock();
+  bool copyToTargets();
   bool splicedToPrinter();
+  bool splicedFromPipe();
+  std::size_t moveToPrinter(std::size_t length);
+  void seeLentBytes(int lentOut, std::size_t held, std::size_t sent);
+  void seeFileEnd(off_t reached);
   void sendFromSpoolFile();
+  void reportCutDocument();
   bool writeToTargets(const char* data, std::size_t size);
   void printerFailed(int error);
   void discardSavedFile(const std::string& cause);
@@ -57,4 +70,8 @@ class JobTargets {
   int input_ = -1;
   std::string inputName_;
   std::size_t blockSize_ = 0;  // bytes read and not yet written
+  off_t readUntil_ = -1;       // a file input's offset after the first block
+  bool inputEnded_ = false;
+  DocumentEnd documentEnd_;
+  bool documentCut_ = false;
 };

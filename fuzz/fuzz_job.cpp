@@ -16,7 +16,9 @@
 //   r  an arbitrary token: "v", the text's first byte as a digit, ".", the rest in the token alphabet
 // A text's fields are its parts cut at 0x1F, the fourth taking the rest.
 // prefs: the content of QXJA.prefs; "-" alone means no prefs file.
-// how: starting with 'f' the job data is the file named by argv[6], else standard input.
+// how: starting with 'f' the job data is the file named by argv[6], else standard input;
+// holding 'c' the job data is given as it is, else it is ended with "%%EOF", as CUPS's
+// PostScript stage ends a document it prepared.
 // host: the computer name during the job (up to 64 bytes; empty: "fuzzhost"). The harness
 // gets a host name of its own only where it may make a UTS namespace (as root); elsewhere
 // the machine's name stays and the field is ignored.
@@ -26,7 +28,8 @@
 // saved file) has a PJL header of known commands with only their parameters, a setup block
 // of single values, and the job data unchanged; a job sent as secure never comes out
 // without its secure-print line, which holds exactly the submitted password; a failing
-// status comes with an "ERROR:" line; account and password come only from the job's
+// status comes with an "ERROR:" line, and a document without its "%%EOF" end never ends with
+// status 0; account and password come only from the job's
 // options, from a legacy clear value stored under the user's exact name (its
 // comma-separated fields), or from a value sealed for the user, and are exactly that
 // value's fields; a legacy value that was used is stored again, sealed for the user, with
@@ -311,7 +314,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto fields = splitFields(data, size, kFieldCount);
   const std::string user(fields[kUser]);
   const std::string options(fields[kOptions]);
-  const std::string_view jobData = fields[kJobData];
+  const bool givenAsItIs = fields[kHow].find('c') != std::string_view::npos;
+  const std::string jobData = std::string(fields[kJobData]) + (givenAsItIs ? "" : "\n%%EOF\n");
   const StoredValue stored = storedValue(fields[kStored], user);
   const Folders& places = folders();
 
@@ -336,6 +340,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const Problem p = schedulerMessagesProblem(run.err, user)) reportViolation(*p, run.err);
   require(run.status == 0 || run.err.find("ERROR:") != std::string::npos, "failing status without an ERROR: line",
           run.err);
+  const bool dataWentOn = !savedJobs.empty() || (!run.out.empty() && run.out != kUniversalExit);
+  require(!(dataWentOn && run.status == 0 && jobData.find("%%EOF") == std::string::npos),
+          "a document without its end printed with status 0", run.err);
   const bool mayBeCut = run.status != 0;
   // Only the last UEL goes to the printer when the job is only saved or prints nothing.
   if (run.out != kUniversalExit && !(mayBeCut && run.out.empty()))

@@ -114,7 +114,7 @@ class PrintChain : public PrivateCupsdSuite<PrintChain> {
   // The document between the header and the trailer of the printed stream. Both must be
   // exactly those jobfilter writes when started by hand as the scheduler started it.
   static std::optional<std::string> wrappedDocument(int jobId, const std::string& printed) {
-    const std::string marker = "\n--- the job data ---\n";
+    const std::string marker = "\n--- the job data ---\n%%EOF\n";
     const std::string markerFile = server->file("marker");
     std::ofstream(markerFile, std::ios::binary) << marker;
     const CommandResult byHand = run(server->filterByHand(jobId, markerFile));
@@ -297,6 +297,31 @@ TEST_F(PrintChain, UserAuthenticationAndSecurePrintOnPdfJobs) {
          waited += 50ms)
       std::this_thread::sleep_for(50ms);
     EXPECT_NE(readFile(server->ppdPath(queue)).find("*UADataalice: v2."), std::string::npos);
+  }
+}
+
+// A stage before jobfilter that stops early, whether it exits 0 or is killed, leaves a
+// document without its end; the scheduler would call such a job complete, so jobfilter
+// fails it.
+TEST_F(PrintChain, ADocumentCutBeforeJobfilterFailsTheJob) {
+  const std::map<std::string, std::string> stages = {
+      {"qxcut-exits", "#!/bin/sh\nhead -c 2000\nexit 0\n"},
+      {"qxcut-killed", "#!/bin/sh\nhead -c 2000\nkill -KILL $$\n"}};
+  for (const auto& [stage, script] : stages) {
+    SCOPED_TRACE(stage);
+    ASSERT_TRUE(server->installFilter(stage, script));
+    const std::string ppd = server->file(stage + ".ppd");
+    std::ofstream(ppd, std::ios::binary)
+        << readFile(QX_EXAMPLE_PPD) << "*cupsPreFilter: \"application/vnd.cups-postscript 0 " << stage << "\"\n";
+    const std::string queue = newQueue(ppd);
+    std::string lpOutput;
+    const auto id = server->print({queue, "", "Cut", {}}, document("pages.pdf"), lpOutput);
+    ASSERT_TRUE(id.has_value()) << lpOutput;
+    const JobStatus status = server->waitForJob(*id);
+    EXPECT_NE(status.state, IPP_JSTATE_COMPLETED) << status.reasons << " / " << status.message;
+    const std::string log = server->errorLog();
+    EXPECT_NE(log.find("[Job " + std::to_string(*id) + "] The document ends without "), std::string::npos)
+        << log;
   }
 }
 

@@ -195,6 +195,11 @@ bool PrivateCupsd::makeServerBin(const std::string& filterBinary) const {
          ::chmod(folder.c_str(), 0755) == 0 && ::chmod(filters.c_str(), 0755) == 0;
 }
 
+bool PrivateCupsd::installFilter(const std::string& name, const std::string& script) const {
+  const std::string path = serverBin() + "/filter/" + name;
+  return writeFile(path, script) && ::chown(path.c_str(), 0, 0) == 0 && ::chmod(path.c_str(), 0755) == 0;
+}
+
 bool PrivateCupsd::writeConfiguration(const std::string& policyLimits) const {
   const std::string& t = root_;
   return writeFile(t + "/etc/cups-files.conf",

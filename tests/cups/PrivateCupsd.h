@@ -75,6 +75,10 @@ class PrivateCupsd {
   pid_t pid() const { return pid_; }
   std::string errorLog() const;
 
+  // Puts a filter program with this shell script as its text into the scheduler's filter
+  // folder, installed as a filter must be; false when it cannot.
+  bool installFilter(const std::string& name, const std::string& script) const;
+
   // Adds a queue made from ppdSource, printing to its own file; the lpadmin output on
   // failure.
   std::optional<std::string> addQueue(const std::string& queue, const std::string& ppdSource);

@@ -31,7 +31,8 @@ struct Fault {
   bool copyStops = false;  // the only target failed: the rest of the large job is never read
 };
 
-const std::string kLargeJob(4 << 20, 'x');
+// A prepared document, ended as CUPS's PostScript stage ends it.
+const std::string kLargeJob = std::string((4 << 20) - 7, 'x') + "\n%%EOF\n";
 const std::string kSavePath = "\"[^\"\n]+\\.ps\"";
 
 class JobFilterFaults : public JobFilterRun {};

@@ -11,7 +11,9 @@
 #include <vector>
 
 inline const std::string kUel = "\x1B%-12345X";
-inline const std::string kData = "%!PS-Adobe-3.0\n%%Pages: 1\n/Helvetica findfont 12 scalefont setfont\nshowpage\n";
+// A document as CUPS's PostScript stage hands it on: it ends with "%%EOF".
+inline const std::string kData =
+    "%!PS-Adobe-3.0\n%%Pages: 1\n/Helvetica findfont 12 scalefont setfont\nshowpage\n%%EOF\n";
 
 inline std::string fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/" + name; }
 

@@ -68,11 +68,13 @@ TEST_F(JobFilterRun, PlainJobFromStandardInputOrFile) {
 }
 
 // The shapes the scheduler runs a filter in: the spool file or a pipe in, a pipe out; the
-// job data, every byte value in blocks of odd sizes, must arrive unchanged.
+// job data, every byte value in blocks of odd sizes, must arrive unchanged. A document cut
+// before jobfilter (no "%%EOF" at its end) still arrives and is ended, but fails the job and
+// keeps no saved copy.
 TEST_F(JobFilterRun, JobDataArrivesByteForByteInEveryShape) {
-  std::string data(3 * (1 << 20) + 12345, '\0');
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 7 + i / 65536) % 256);
-  const auto spoolFile = work.write("spool.ps", data);
+  std::string cut(3 * (1 << 20) + 12345, '\0');
+  for (std::size_t i = 0; i < cut.size(); ++i) cut[i] = static_cast<char>((i * 7 + i / 65536) % 256);
+  const std::string finished = cut + "\n%%EOF\n\x04";
   struct Shape {
     std::string name;
     bool spoolFileArgument;
@@ -87,28 +89,34 @@ TEST_F(JobFilterRun, JobDataArrivesByteForByteInEveryShape) {
   const std::string stream = plainStream();
   const std::size_t dataAt = stream.find(kData);
   const std::size_t trailerSize = stream.size() - dataAt - kData.size();
-  for (const auto& shape : shapes) {
-    SCOPED_TRACE(shape.name);
-    std::vector<std::string> args = {"office", "7", "alice", "Report", "1", shape.options};
-    if (shape.spoolFileArgument) args.push_back(spoolFile.string());
-    FilterInvocation call = invocation(args, fixture("plain.ppd"), data);
-    call.inputThroughPipe = shape.inputThroughPipe;
-    call.stdoutThroughPipe = true;
-    FilterProcess process(call, work.path());
-    const auto result = process.finish();
-    EXPECT_EQ(result.status, 0) << result.err;
-    ASSERT_GE(result.out.size(), data.size() + trailerSize);
-    const std::size_t outDataAt = result.out.size() - data.size() - trailerSize;
-    EXPECT_EQ(withoutReceptionTime(result.out.substr(0, outDataAt)), stream.substr(0, dataAt));
-    EXPECT_TRUE(result.out.compare(outDataAt, data.size(), data) == 0);
-    EXPECT_EQ(result.out.substr(outDataAt + data.size()), stream.substr(dataAt + kData.size()));
+  for (const bool isCut : {false, true}) {
+    const std::string& data = isCut ? cut : finished;
+    const auto spoolFile = work.write("spool.ps", data);
+    for (const auto& shape : shapes) {
+      SCOPED_TRACE(shape.name + (isCut ? ", cut" : ", finished"));
+      std::vector<std::string> args = {"office", "7", "alice", "Report", "1", shape.options};
+      if (shape.spoolFileArgument) args.push_back(spoolFile.string());
+      FilterInvocation call = invocation(args, fixture("plain.ppd"), data);
+      call.inputThroughPipe = shape.inputThroughPipe;
+      call.stdoutThroughPipe = true;
+      FilterProcess process(call, work.path());
+      const auto result = process.finish();
+      EXPECT_EQ(result.status, isCut ? 1 : 0) << result.err;
+      EXPECT_EQ(result.err.find("ERROR: The document ends without \"%%EOF\"") != std::string::npos, isCut)
+          << result.err;
+      ASSERT_GE(result.out.size(), data.size() + trailerSize);
+      const std::size_t outDataAt = result.out.size() - data.size() - trailerSize;
+      EXPECT_EQ(withoutReceptionTime(result.out.substr(0, outDataAt)), stream.substr(0, dataAt));
+      EXPECT_TRUE(result.out.compare(outDataAt, data.size(), data) == 0);
+      EXPECT_EQ(result.out.substr(outDataAt + data.size()), stream.substr(dataAt + kData.size()));
+    }
+    // The cut jobs add no saved file to the finished jobs' two.
+    ASSERT_EQ(savedFiles().size(), 2u);
   }
-  const auto files = savedFiles();
-  ASSERT_EQ(files.size(), 2u);
-  for (const auto& file : files) {
+  for (const auto& file : savedFiles()) {
     const std::string saved = readWholeFile(file);
-    ASSERT_GE(saved.size(), data.size() + trailerSize);
-    EXPECT_TRUE(saved.compare(saved.size() - data.size() - trailerSize, data.size(), data) == 0);
+    ASSERT_GE(saved.size(), finished.size() + trailerSize);
+    EXPECT_TRUE(saved.compare(saved.size() - finished.size() - trailerSize, finished.size(), finished) == 0);
   }
 }
 
