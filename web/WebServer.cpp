@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "Dialog.h"
 #include "Language.h"
@@ -107,6 +108,7 @@ struct Transport {
       if (!why.empty()) return send(connection, problem(403, why), nullptr);
       if (announcedTooBig(connection)) return send(connection, tooBig(), nullptr);
       *pending = new Pending;
+      ++web.inFlight_;
       return MHD_YES;
     }
     Pending& request = *static_cast<Pending*>(*pending);
@@ -130,9 +132,11 @@ struct Transport {
     return send(connection, answer, timing);
   }
 
-  static void onCompleted(void*, MHD_Connection*, void** pending, MHD_RequestTerminationCode) {
+  static void onCompleted(void* server, MHD_Connection*, void** pending, MHD_RequestTerminationCode) {
+    if (*pending == nullptr) return;
     delete static_cast<Pending*>(*pending);
     *pending = nullptr;
+    --static_cast<WebServer*>(server)->inFlight_;
   }
 
   // The request's answer: `url` passed the guard, so it starts with the
@@ -224,7 +228,7 @@ std::unique_ptr<WebServer> WebServer::bind(Dialog& dialog, std::uint16_t port, s
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
       MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
-      MHD_OPTION_NOTIFY_COMPLETED, &Transport::onCompleted, nullptr,
+      MHD_OPTION_NOTIFY_COMPLETED, &Transport::onCompleted, web.get(),
       MHD_OPTION_END);
   if (!web->daemon_) {
     close(listener);
@@ -239,7 +243,12 @@ std::string WebServer::url() const {
 }
 
 void WebServer::stop() {
-  if (daemon_) MHD_stop_daemon(daemon_);
+  if (!daemon_) return;
+  // The dialog's last answers, the one to Close among them, are still on their way out
+  // when it ends; closing their connections now would lose them.
+  using namespace std::chrono_literals;
+  for (auto waited = 0ms; inFlight_ > 0 && waited < 2s; waited += 10ms) std::this_thread::sleep_for(10ms);
+  MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
 }
 

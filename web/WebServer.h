@@ -22,6 +22,7 @@
 //   POST /<token>/api/elsewhere    a change in another pane: {"option","choice"}
 //   POST /<token>/api/save         {"to": "user"|"printer"}
 //   POST /<token>/api/close        ends the dialog
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,7 +53,8 @@ class WebServer {
 
   // The address to open, token included.
   std::string url() const;
-  // Closes every connection and waits for the serving threads.
+  // Lets the answers already given leave (a bounded wait), then closes every
+  // connection and waits for the serving threads.
   void stop();
 
  private:
@@ -64,6 +66,8 @@ class WebServer {
   std::unique_ptr<RequestGuard> guard_;
   MHD_Daemon* daemon_ = nullptr;
   std::uint16_t port_ = 0;
+  // Requests read and not yet answered to the end.
+  std::atomic<int> inFlight_ = 0;
 };
 
 }  // namespace web
