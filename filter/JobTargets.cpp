@@ -130,38 +130,41 @@ bool JobTargets::splicedToPrinter() {
 }
 
 // The bytes a pipe hands on are never in this process; tee() lends each stretch to a
-// second pipe first, which keeps only the newest bytes, so the document's end can be read
-// from there once the input ends.
+// second pipe first, so the document's end can be read from there once the input ends. The
+// lending pipe is large and emptied only when half full, so a stretch costs little more
+// than the splice alone.
 bool JobTargets::splicedFromPipe() {
   int lent[2];
   if (::pipe2(lent, O_CLOEXEC) != 0) return false;
   const UniqueFd lentOut(lent[0]), lentIn(lent[1]);
   const UniqueFd nowhere(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (!nowhere.valid()) return false;
+  ::fcntl(lentIn.get(), F_SETPIPE_SZ, static_cast<int>(kSpliceLength));
+  const int capacity = ::fcntl(lentIn.get(), F_GETPIPE_SZ);
+  const std::size_t emptyAbove = capacity > 0 ? static_cast<std::size_t>(capacity) / 2 : DocumentEnd::kKept;
+  const Lent lending{lentOut.get(), nowhere.get()};
   std::size_t held = 0;
   for (;;) {
     const ssize_t lentNow = ::tee(input_, lentIn.get(), kSpliceLength, 0);
     if (lentNow < 0 && errno == EINTR) continue;
     if (lentNow <= 0) {
-      seeLentBytes(lentOut.get(), held, held);
+      seeLentBytes(lending, held, held);
       return lentNow == 0;
     }
     held += static_cast<std::size_t>(lentNow);
     const std::size_t moved = moveToPrinter(static_cast<std::size_t>(lentNow));
     if (moved < static_cast<std::size_t>(lentNow)) {
       // The read and write loop reads again what was lent and not moved.
-      seeLentBytes(lentOut.get(), held, held - static_cast<std::size_t>(lentNow) + moved);
+      seeLentBytes(lending, held, held - static_cast<std::size_t>(lentNow) + moved);
       return false;
     }
-    while (held > DocumentEnd::kKept) {
-      const ssize_t dropped =
-          ::splice(lentOut.get(), nullptr, nowhere.get(), nullptr, held - DocumentEnd::kKept, SPLICE_F_MOVE);
-      if (dropped < 0 && errno == EINTR) continue;
-      if (dropped <= 0) {
-        seeLentBytes(lentOut.get(), held, held);
+    if (held > emptyAbove) {
+      const std::size_t dropped = dropLentBytes(lending, held - DocumentEnd::kKept);
+      held -= dropped;
+      if (held > emptyAbove) {
+        seeLentBytes(lending, held, held);
         return false;
       }
-      held -= static_cast<std::size_t>(dropped);
     }
   }
 }
@@ -177,18 +180,31 @@ std::size_t JobTargets::moveToPrinter(std::size_t length) {
   return moved;
 }
 
-// Reads the held bytes of the lending pipe and counts the first `sent` of them as data that
-// went on.
-void JobTargets::seeLentBytes(int lentOut, std::size_t held, std::size_t sent) {
-  std::string bytes(held, '\0');
+// Drops the oldest `count` held bytes; how many went.
+std::size_t JobTargets::dropLentBytes(const Lent& lending, std::size_t count) {
+  std::size_t dropped = 0;
+  while (dropped < count) {
+    const ssize_t now = ::splice(lending.out, nullptr, lending.nowhere, nullptr, count - dropped, SPLICE_F_MOVE);
+    if (now < 0 && errno == EINTR) continue;
+    if (now <= 0) break;
+    dropped += static_cast<std::size_t>(now);
+  }
+  return dropped;
+}
+
+// The first `sent` of the `held` bytes in the lending pipe went on: their end is seen.
+void JobTargets::seeLentBytes(const Lent& lending, std::size_t held, std::size_t sent) {
+  const std::size_t dropped = dropLentBytes(lending, sent > DocumentEnd::kKept ? sent - DocumentEnd::kKept : 0);
+  const std::size_t wanted = std::min(held, sent) - std::min(dropped, sent);
+  std::string bytes(wanted, '\0');
   std::size_t got = 0;
-  while (got < held) {
-    const ssize_t now = ::read(lentOut, bytes.data() + got, held - got);
+  while (got < wanted) {
+    const ssize_t now = ::read(lending.out, bytes.data() + got, wanted - got);
     if (now < 0 && errno == EINTR) continue;
     if (now <= 0) break;
     got += static_cast<std::size_t>(now);
   }
-  documentEnd_.see(std::string_view(bytes).substr(0, std::min(sent, got)));
+  documentEnd_.see(std::string_view(bytes).substr(0, got));
 }
 
 // The last bytes before `reached` of a file input that went on without being read here.

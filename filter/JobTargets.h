@@ -53,7 +53,13 @@ class JobTargets {
   bool splicedToPrinter();
   bool splicedFromPipe();
   std::size_t moveToPrinter(std::size_t length);
-  void seeLentBytes(int lentOut, std::size_t held, std::size_t sent);
+  // The lending pipe's read end, and /dev/null for the bytes it no longer needs to hold.
+  struct Lent {
+    int out;
+    int nowhere;
+  };
+  static std::size_t dropLentBytes(const Lent& lending, std::size_t count);
+  void seeLentBytes(const Lent& lending, std::size_t held, std::size_t sent);
   void seeFileEnd(off_t reached);
   void sendFromSpoolFile();
   void reportCutDocument();
