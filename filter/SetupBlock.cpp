@@ -1,6 +1,5 @@
 #include "SetupBlock.h"
 
-#include "QXUAfilterPSA.h"
 #include "SafeText.h"
 #include "Utility.h"
 
@@ -78,16 +77,14 @@ void printDictionaryLine(bool toStdout, std::FILE* file, const char* prefix, con
 
 }  // namespace
 
-AdjustmentValues lookUpAdjustmentValues(cups_option_t* options, int count) {
+AdjustmentValues lookUpAdjustmentValues(const std::function<const char*(const char*)>& optionValue) {
   AdjustmentValues values;
-  if (count <= 0) return values;
-  int chainCount = count;
   for (std::size_t i = 0; i < kChain.size(); ++i) {
-    values.chain[i] = getCupsOptionValue(options, chainCount, kChain[i].option);
-    if (values.chain[i] == nullptr) chainCount = 0;
+    values.chain[i] = optionValue(kChain[i].option);
+    if (values.chain[i] == nullptr) break;
   }
-  values.whiteX = getCupsOptionValue(options, count, "QXWhiteAdjX");
-  if (values.whiteX != nullptr) values.whiteY = getCupsOptionValue(options, count, "QXWhiteAdjY");
+  values.whiteX = optionValue("QXWhiteAdjX");
+  if (values.whiteX != nullptr) values.whiteY = optionValue("QXWhiteAdjY");
   return values;
 }
 

@@ -1,6 +1,5 @@
 #include "Utility.h"
 
-#include "QXUAfilterPSA.h"
 #include "SafeText.h"
 #include "StatusLines.h"
 #include "UADataSeal.h"
@@ -135,14 +134,17 @@ void printJobSpool(bool toStdout, std::FILE* file, const char* jobSpool) {
   print(spool ? "@PJL ZUBSPOOL MODE=ALL\n" : "@PJL\n", toStdout, file);
 }
 
-void printJobType(bool toStdout, std::FILE* file, cups_option_t* options, int count) {
-  const char* type = getCupsOptionValue(options, count, "com.corvalt.print.SecurePrint.Type");
-  if (type == nullptr || (std::strcmp(type, "Secure") != 0 && std::strcmp(type, "Spool") != 0)) return;
-  const auto name = pjlSafeText(getCupsOptionValue(options, count, kSecurePrintNameOption));
-  const char* password = getCupsOptionValue(options, count, kSecurePrintPasswordOption);
+bool SecurePrintInfo::asked() const {
+  return type != nullptr && (std::strcmp(type, "Secure") == 0 || std::strcmp(type, "Spool") == 0);
+}
+
+void printJobType(bool toStdout, std::FILE* file, const SecurePrintInfo& securePrint) {
+  if (!securePrint.asked()) return;
+  const auto name = pjlSafeText(securePrint.name);
+  const char* password = securePrint.password;
   if (!name || password == nullptr || !isPjlToken(password)) return;
   std::string lines = std::string("@PJL ZUBSECURE PASSWORD=") + password;
-  if (std::strcmp(type, "Spool") == 0) lines += " PERMANENT=ON";
+  if (std::strcmp(securePrint.type, "Spool") == 0) lines += " PERMANENT=ON";
   lines += "\n@PJL JOB NAME=\"" + *name + "\"\n";
   print(lines.c_str(), toStdout, file);
 }

@@ -6,8 +6,6 @@
 #include "UADataSeal.h"
 #include "UniqueFd.h"
 
-#include <cups/cups.h>
-
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -45,9 +43,16 @@ void printUAInfo(bool toStdout, std::FILE* file, const UAInfo& info);
 void printJobSpool(bool toStdout, std::FILE* file, const char* jobSpool);
 inline constexpr const char* kSecurePrintPasswordOption = "com.corvalt.print.SecurePrint.Password";
 inline constexpr const char* kSecurePrintNameOption = "com.corvalt.print.SecurePrint.Name";
+struct SecurePrintInfo {
+  const char* type = nullptr;
+  const char* password = nullptr;
+  const char* name = nullptr;
+  // "Secure" or "Spool": the document must never come out unprotected.
+  bool asked() const;
+};
 // The secure-print lines and the job name; nothing when the password or the name is
 // absent or the password is not a PJL token (the driver fails such a job first).
-void printJobType(bool toStdout, std::FILE* file, cups_option_t* options, int count);
+void printJobType(bool toStdout, std::FILE* file, const SecurePrintInfo& securePrint);
 void printJAInfo(bool toStdout, std::FILE* file, const JAInfo& info);
 void printRotateSortable(bool toStdout, std::FILE* file, const char* rotateSort, const char* copiesText);
 void printDrumCleaning(bool toStdout, std::FILE* file, const char* drumClean);

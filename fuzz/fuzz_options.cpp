@@ -14,6 +14,7 @@
 #include "StandardStreams.h"
 #include "Violation.h"
 
+#include "OptionValue.h"
 #include "RawOptions.h"
 #include "SetupBlock.h"
 
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string raw(fields[1].substr(0, fields[1].find('\0')));
   const ParsedOptions parsed(raw);
 
-  const AdjustmentValues values = lookUpAdjustmentValues(parsed.options, parsed.count);
+  const AdjustmentValues values = lookUpAdjustmentValues(
+      [&parsed](const char* name) { return getCupsOptionValue(parsed.options, parsed.count, name); });
   const auto firstAbsent = std::find(values.chain.begin(), values.chain.end(), nullptr);
   require(std::all_of(firstAbsent, values.chain.end(), [](const char* v) { return v == nullptr; }),
           "adjustment chain holds a value after an absent one", raw);

@@ -1,5 +1,5 @@
 // Finding job options, and the adjustment chain that stops at its first gap.
-#include "QXUAfilterPSA.h"
+#include "OptionValue.h"
 #include "SetupBlock.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,9 @@ class Options {
   Options& operator=(const Options&) = delete;
   cups_option_t* get() const { return options_; }
   int count() const { return count_; }
+  AdjustmentValues adjustments() const {
+    return lookUpAdjustmentValues([this](const char* name) { return getCupsOptionValue(options_, count_, name); });
+  }
 
  private:
   cups_option_t* options_ = nullptr;
@@ -39,7 +42,7 @@ TEST(GetCupsOptionValue, NamesIgnoreCaseValuesDoNot) {
 
 TEST(AdjustmentChain, AGapMakesEveryLaterOptionAbsent) {
   const Options options("QXAdjMode=1 QXNoPrtAdj=false QXScaleAdjSimX1=99 QXWhiteAdjY=2");
-  const auto values = lookUpAdjustmentValues(options.get(), options.count());
+  const auto values = options.adjustments();
   EXPECT_STREQ(values.adjustMode(), "1");
   EXPECT_STREQ(values.noPrintAdjust(), "false");
   // QXAPResetAdj (third in the chain) is missing, so the present QXScaleAdjSimX1 is not taken.
@@ -83,7 +86,7 @@ TEST(AdjustmentChain, StoredListKeepsEveryFieldWhateverIsEmpty) {
     }
     const Options options(text.c_str());
     std::ostringstream status;
-    writeAdjustmentPPDRequests(status, lookUpAdjustmentValues(options.get(), options.count()), "u");
+    writeAdjustmentPPDRequests(status, options.adjustments(), "u");
     EXPECT_EQ(status.str(), "PPD:PosAdju=" + c.expected + "\n") << text;
   }
 }
