@@ -1,5 +1,6 @@
 #include "QXUAfilterPSA.h"
 
+#include "Folders.h"
 #include "JobSettings.h"
 #include "JobTargets.h"
 #include "OptionValue.h"
@@ -7,6 +8,7 @@
 #include "SavedJobFile.h"
 #include "SetupBlock.h"
 #include "StatusLines.h"
+#include "StoredUserAuth.h"
 #include "UniqueFd.h"
 #include "Utility.h"
 

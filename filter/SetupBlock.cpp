@@ -1,6 +1,7 @@
 #include "SetupBlock.h"
 
 #include "SafeText.h"
+#include "StatusLines.h"
 #include "Utility.h"
 
 #include <string_view>

@@ -1,11 +1,8 @@
 #include "Utility.h"
 
+#include "LocalTime.h"
 #include "SafeText.h"
-#include "StatusLines.h"
-#include "UADataSeal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -87,24 +84,7 @@ std::string hostName() {
 }
 
 std::string receptionTimeLine() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char line[128];
-  std::snprintf(line, sizeof line, "@PJL ZUBAUXJOBINFO DATA=\"ReceptionTime=%02d:%02d:%02d %04d/%02d/%02d\"\n",
-                local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  return line;
-}
-
-// A folder from the environment that CUPS gives every filter; empty counts as unset.
-std::string folderFromEnvironment(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && value[0] != '\0' ? value : fallback;
-}
-
-// A key or folder that is there but unsafe is the administrator's to mend.
-void reportKeyProblem(std::ostream& status, const std::string& problem, std::string_view consequence) {
-  if (!problem.empty()) reportError(status, "Credentials key refused, " + problem + "; " + std::string(consequence));
+  return "@PJL ZUBAUXJOBINFO DATA=\"ReceptionTime=" + localTimeText("%H:%M:%S %Y/%m/%d") + "\"\n";
 }
 
 }  // namespace
@@ -204,102 +184,6 @@ std::optional<std::string> resize(const char* text, int maxBytes, bool utf8) {
     cut = end;
   }
   return std::string(bytes.substr(0, cut));
-}
-
-const char* getManufacturer() { return "Quorin"; }
-
-void writePPDRequest(std::ostream& status, std::string_view key, std::string_view value) {
-  if (const auto line = formatPPDRequest(key, value)) {
-    status << *line << std::flush;
-  } else {
-    // The key holds the user name.
-    reportDebug(status, "Not storing " + shownText(key) + " in the PPD: the key or value could change or break the PPD");
-  }
-}
-
-void writeUAInfoToDynamicPPD(std::ostream& status, const char* attributeName, const UAInfo& info,
-                             std::string_view loginUser) {
-  auto text = [](const char* field) { return std::string(field != nullptr ? field : ""); };
-  const StoredUAData fields{text(info.userName), text(info.password), text(info.obfuscatedId), text(info.useUserAuth)};
-  const auto caches = getCachesDirectoryPath();
-  std::string keyProblem;
-  const auto sealed = caches ? sealUAData(fields, loginUser, *caches, &keyProblem) : std::nullopt;
-  if (!sealed) {
-    reportKeyProblem(status, keyProblem, "the user-authentication data is not stored");
-    if (keyProblem.empty()) reportDebug(status, "No key to protect the user-authentication data; it is not stored");
-    return;
-  }
-  writePPDRequest(status, attributeName, *sealed);
-}
-
-std::optional<StoredUAData> readStoredUAData(std::ostream& status, const char* stored, std::string_view loginUser) {
-  if (stored == nullptr) return std::nullopt;
-  if (!isSealedUAData(stored)) return splitCommaForm(stored);
-  const auto caches = getCachesDirectoryPath();
-  if (!caches) return std::nullopt;
-  std::string keyProblem;
-  auto clear = openUAData(stored, loginUser, *caches, &keyProblem);
-  reportKeyProblem(status, keyProblem, "the stored user-authentication data is not used");
-  return clear;
-}
-
-std::optional<std::string> GetLibraryDirPath() { return folderFromEnvironment("CUPS_SERVERROOT", "/etc/cups"); }
-
-std::optional<std::string> getCachesDirectoryPath() {
-  return folderFromEnvironment("CUPS_CACHEDIR", "/var/cache/cups");
-}
-
-OpenedFolder openCacheFolder(const char* name) {
-  OpenedFolder opened;
-  const auto caches = getCachesDirectoryPath();
-  if (!caches || name == nullptr) return opened;
-  opened.path = *caches + "/" + name;
-  auto refuse = [&opened](const std::string& problem) {
-    opened.fd = UniqueFd();
-    opened.problem = problem;
-    return std::move(opened);
-  };
-  // The cache folder itself is the scheduler's configuration and is followed as named.
-  UniqueFd folder(open(caches->front() == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  std::vector<std::string> components;
-  for (std::size_t start = 0; start <= caches->size();) {
-    const std::size_t end = std::min(caches->find('/', start), caches->size());
-    if (end > start) components.push_back(caches->substr(start, end - start));
-    start = end + 1;
-  }
-  components.push_back(name);
-  for (std::size_t i = 0; i < components.size() && folder.valid(); ++i) {
-    const bool last = i + 1 == components.size();
-    const bool made = mkdirat(folder.get(), components[i].c_str(), 0755) == 0;
-    if (!made && errno != EEXIST) return refuse(std::string("cannot create the folder: ") + std::strerror(errno));
-    // A folder made here, and the manufacturer's folder always, is never reached through a link.
-    const int noFollow = made || last ? O_NOFOLLOW : 0;
-    UniqueFd next(openat(folder.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow));
-    if (!next.valid()) {
-      const int error = errno;
-      struct stat info {};
-      if (fstatat(folder.get(), components[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
-        return refuse("the folder is a symbolic link");
-      return refuse(std::string("cannot open the folder: ") + std::strerror(error));
-    }
-    if (made) fchmod(next.get(), 0755);
-    folder = std::move(next);
-  }
-  if (!folder.valid()) return refuse(std::string("cannot open the folder: ") + std::strerror(errno));
-  struct stat info {};
-  if (fstat(folder.get(), &info) != 0) return refuse(std::string("cannot open the folder: ") + std::strerror(errno));
-  if (info.st_uid != geteuid()) return refuse("the folder belongs to another user");
-  opened.fd = std::move(folder);
-  return opened;
-}
-
-std::string getFileName() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char name[64];
-  std::strftime(name, sizeof name, "%Y-%m-%d %H.%M.%S", &local);
-  return name;
 }
 
 std::optional<std::string> replaceControlCharacter(const char* text) {
