@@ -11,6 +11,7 @@
 #include "StoredUserAuth.h"
 #include "UniqueFd.h"
 #include "Utility.h"
+#include "common/CupsOptions.h"
 
 #include <cups/ppd.h>
 #include <fcntl.h>
@@ -29,15 +30,6 @@ constexpr std::size_t kIdentityBufferSize = 256;
 constexpr int kUnableToOpenInput = -1;
 
 using PPDFile = std::unique_ptr<ppd_file_t, decltype(&ppdClose)>;
-
-struct ParsedOptions {
-  cups_option_t* options = nullptr;
-  int count = 0;
-  ParsedOptions(const ParsedOptions&) = delete;
-  ParsedOptions& operator=(const ParsedOptions&) = delete;
-  explicit ParsedOptions(const char* text) { count = cupsParseOptions(text, 0, &options); }
-  ~ParsedOptions() { cupsFreeOptions(count, options); }
-};
 
 bool equals(const char* text, const char* expected) {
   return text != nullptr && std::strcmp(text, expected) == 0;
@@ -291,8 +283,8 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& stat
   PPDFile ppd(ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr, &ppdClose);
   if (!ppd)
     reportError(status, std::string("Unable to load PPD file \"") + (ppdPath != nullptr ? ppdPath : "(none)") + "\"!");
-  const ParsedOptions options(argv[5]);
-  const JobSettings settings = readJobSettings(argv, options.options, options.count, ppd.get());
+  const CupsOptions options(argv[5]);
+  const JobSettings settings = readJobSettings(argv, options.list, options.count, ppd.get());
 
   Identity identity;
   determineIdentity(status, identity, settings.loginUser);

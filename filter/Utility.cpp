@@ -2,17 +2,14 @@
 
 #include "LocalTime.h"
 #include "SafeText.h"
+#include "common/Utf8.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -30,32 +27,11 @@ Converter openShiftJis() {
   return converter;
 }
 
-bool isValidUtf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 // Byte offsets at which the characters of text end, or absent when text is not
 // valid in the encoding.
 std::optional<std::vector<std::size_t>> characterEnds(std::string_view text, bool utf8) {
+  if (utf8) return utf8CharacterEnds(text);
   std::vector<std::size_t> ends;
-  if (utf8) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-      UChar32 c;
-      U8_NEXT(bytes, i, length, c);
-      if (c < 0) return std::nullopt;
-      ends.push_back(static_cast<std::size_t>(i));
-    }
-    return ends;
-  }
   Converter converter = openShiftJis();
   if (!converter) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;

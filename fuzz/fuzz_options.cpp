@@ -17,6 +17,7 @@
 #include "OptionValue.h"
 #include "RawOptions.h"
 #include "SetupBlock.h"
+#include "common/CupsOptions.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,15 +26,6 @@
 #include <string>
 
 namespace {
-
-struct ParsedOptions {
-  cups_option_t* options = nullptr;
-  int count = 0;
-  explicit ParsedOptions(const std::string& text) { count = cupsParseOptions(text.c_str(), 0, &options); }
-  ~ParsedOptions() { cupsFreeOptions(count, options); }
-  ParsedOptions(const ParsedOptions&) = delete;
-  ParsedOptions& operator=(const ParsedOptions&) = delete;
-};
 
 bool allDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -74,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string user(fields[0]);
   // argv carries C strings: the options end at the first NUL.
   const std::string raw(fields[1].substr(0, fields[1].find('\0')));
-  const ParsedOptions parsed(raw);
+  const CupsOptions parsed(raw.c_str());
 
   const AdjustmentValues values = lookUpAdjustmentValues(
-      [&parsed](const char* name) { return getCupsOptionValue(parsed.options, parsed.count, name); });
+      [&parsed](const char* name) { return getCupsOptionValue(parsed.list, parsed.count, name); });
   const auto firstAbsent = std::find(values.chain.begin(), values.chain.end(), nullptr);
   require(std::all_of(firstAbsent, values.chain.end(), [](const char* v) { return v == nullptr; }),
           "adjustment chain holds a value after an absent one", raw);
