@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const LayoutValues layout{.orientationCode = orientation,
                             .nupText = nup,
                             .specialColorQuantity = cupsGetOption("com.corvalt.print.SpecialColor.Quantitiy",
-                                                                  parsed.count, parsed.options)};
+                                                                  parsed.count, parsed.list)};
   checkSetupBlock(setupBlock(values, layout));
   return 0;
 }
