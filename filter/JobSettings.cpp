@@ -9,10 +9,6 @@
 
 namespace {
 
-bool equals(const char* text, const char* expected) {
-  return text != nullptr && std::strcmp(text, expected) == 0;
-}
-
 const char* ppdAttributeValue(ppd_file_t* ppd, const char* name) {
   if (ppd == nullptr) return nullptr;
   const ppd_attr_t* attribute = ppdFindAttr(ppd, name, nullptr);
@@ -49,8 +45,8 @@ JobSettings readJobSettings(char* argv[], cups_option_t* options, int count, ppd
   settings.securePrint = {option("com.corvalt.print.SecurePrint.Type"), option(kSecurePrintPasswordOption),
                           option(kSecurePrintNameOption)};
   settings.userAuth = {option("QXUseUserAuth"), option("QXUAUserName"), option("QXUAPassword")};
-  if (!equals(option("com.apple.print.PrintSettings.PMCopyCollate..b."), "true"))
-    settings.rotateSort = option("QXRotateSort");
+  const char* collated = option("com.apple.print.PrintSettings.PMCopyCollate..b.");
+  if (collated == nullptr || std::string_view(collated) != "true") settings.rotateSort = option("QXRotateSort");
   settings.drumClean = option("QXDrumClean");
   settings.adjustments = lookUpAdjustmentValues(option);
 
