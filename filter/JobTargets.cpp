@@ -1,5 +1,6 @@
 #include "JobTargets.h"
 
+#include "Folders.h"
 #include "StatusLines.h"
 #include "UniqueFd.h"
 
@@ -21,29 +22,24 @@ constexpr std::size_t kSpliceLength = 1 << 20;
 // One block for the whole run: the job is streamed, never held.
 char copyBlock[kCopyBlockSize];
 
-// Writes all of data, resuming after partial writes; the errno of the failure otherwise.
-int writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
+struct SentRange {
+  off_t reached;
+  int error;  // errno of the failure when short of the end; 0 when the input ended early
+};
 
-// Sends bytes [from, until) of the input to fd from the page cache; returns the offset
-// reached, short of until after a failure.
-off_t sendRange(int fd, int input, off_t from, off_t until) {
+// Sends bytes [from, until) of the input to fd from the page cache.
+SentRange sendRange(int fd, int input, off_t from, off_t until) {
   while (from < until) {
     const ssize_t sent = ::sendfile(fd, input, &from, static_cast<std::size_t>(until - from));
     if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) break;
+    if (sent < 0) return {from, errno};
+    if (sent == 0) break;
   }
-  return from;
+  return {from, 0};
+}
+
+std::string shortCopyCause(int error) {
+  return error != 0 ? std::strerror(error) : "the job file became shorter while it was copied";
 }
 
 }  // namespace
@@ -227,9 +223,11 @@ void JobTargets::sendFromSpoolFile() {
   if (offset < 0 || ::fstat(input_, &info) != 0 || !S_ISREG(info.st_mode)) return;
   while (offset < info.st_size && (toStdout() || file() != nullptr)) {
     const off_t until = std::min<off_t>(offset + static_cast<off_t>(kSpliceLength), info.st_size);
-    const off_t reached = sendRange(toStdout() ? STDOUT_FILENO : fileno(file()), input_, offset, until);
-    if (toStdout() && file() != nullptr && sendRange(fileno(file()), input_, offset, reached) < reached)
-      discardSavedFile(std::strerror(errno));
+    const off_t reached = sendRange(toStdout() ? STDOUT_FILENO : fileno(file()), input_, offset, until).reached;
+    if (toStdout() && file() != nullptr) {
+      if (const SentRange copy = sendRange(fileno(file()), input_, offset, reached); copy.reached < reached)
+        discardSavedFile(shortCopyCause(copy.error));
+    }
     offset = reached;
     if (reached < until) break;
   }

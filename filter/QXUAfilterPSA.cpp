@@ -1,13 +1,17 @@
 #include "QXUAfilterPSA.h"
 
-#include "RawOptions.h"
+#include "Folders.h"
+#include "JobSettings.h"
 #include "JobTargets.h"
+#include "OptionValue.h"
 #include "SafeText.h"
 #include "SavedJobFile.h"
 #include "SetupBlock.h"
 #include "StatusLines.h"
+#include "StoredUserAuth.h"
 #include "UniqueFd.h"
 #include "Utility.h"
+#include "common/CupsOptions.h"
 
 #include <cups/ppd.h>
 #include <fcntl.h>
@@ -27,34 +31,8 @@ constexpr int kUnableToOpenInput = -1;
 
 using PPDFile = std::unique_ptr<ppd_file_t, decltype(&ppdClose)>;
 
-struct ParsedOptions {
-  cups_option_t* options = nullptr;
-  int count = 0;
-  ParsedOptions(const ParsedOptions&) = delete;
-  ParsedOptions& operator=(const ParsedOptions&) = delete;
-  explicit ParsedOptions(const char* text) { count = cupsParseOptions(text, 0, &options); }
-  ~ParsedOptions() { cupsFreeOptions(count, options); }
-  const char* value(const char* name) const { return getCupsOptionValue(options, count, name); }
-};
-
 bool equals(const char* text, const char* expected) {
   return text != nullptr && std::strcmp(text, expected) == 0;
-}
-
-const char* ppdAttributeValue(ppd_file_t* ppd, const char* name) {
-  if (ppd == nullptr) return nullptr;
-  const ppd_attr_t* attribute = ppdFindAttr(ppd, name, nullptr);
-  return attribute != nullptr ? attribute->value : nullptr;
-}
-
-// libcups matches attribute names ignoring case, but a stored value belongs to exactly
-// one user: alice's must never serve Alice or ALICE.
-const char* exactAttributeValue(ppd_file_t* ppd, const char* name) {
-  if (ppd == nullptr) return nullptr;
-  for (const ppd_attr_t* attribute = ppdFindAttr(ppd, name, nullptr); attribute != nullptr;
-       attribute = ppdFindNextAttr(ppd, name, nullptr))
-    if (std::strcmp(attribute->name, name) == 0) return attribute->value;
-  return nullptr;
 }
 
 const char* orNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
@@ -89,54 +67,30 @@ struct UserAuthBlock {
 
 // The user-authentication data of the job: from its options (then stored for later jobs),
 // or, on printers that always require it, from what an earlier job of the user stored.
-UserAuthBlock decideUserAuth(std::ostream& status, const ParsedOptions& options, ppd_file_t* ppd, const char* qxType,
-                             const std::string& loginUser, const char* obfuscatedId) {
-  const std::string storedKey = "UAData" + loginUser;
+UserAuthBlock decideUserAuth(std::ostream& status, const JobSettings& settings, const char* obfuscatedId) {
+  const std::string storedKey = "UAData" + settings.loginUser;
+  const UserAuthOptions& given = settings.userAuth;
   UserAuthBlock block;
-  const char* useUserAuth = options.value("QXUseUserAuth");
-  const char* userName = options.value("QXUAUserName");
-  const char* password = options.value("QXUAPassword");
-  if (useUserAuth != nullptr && userName != nullptr && password != nullptr) {
-    block.info = {useUserAuth, userName, password, obfuscatedId};
-    writeUAInfoToDynamicPPD(status, storedKey.c_str(), block.info, loginUser);
+  if (given.given()) {
+    block.info = {given.useUserAuth, given.userName, given.password, obfuscatedId};
+    writeUAInfoToDynamicPPD(status, storedKey.c_str(), block.info, settings.loginUser);
     block.written = true;
-  } else if (equals(qxType, "USERAUTH")) {
-    const char* storedValue = isStorablePPDKey(storedKey) ? exactAttributeValue(ppd, storedKey.c_str()) : nullptr;
-    const auto stored = readStoredUAData(status, storedValue, loginUser);
+  } else if (equals(settings.qxType, "USERAUTH")) {
+    const auto stored = readStoredUAData(status, settings.storedUserAuth, settings.loginUser);
     if (stored) {
       block.stored = *stored;
       block.info = {block.stored.useUserAuth.c_str(), block.stored.userName.c_str(), block.stored.password.c_str(),
                     block.stored.obfuscatedId.c_str()};
       // A value an earlier version stored in the clear is stored again sealed, so that the
       // PPD stops showing the password.
-      if (!isSealedUAData(storedValue)) writeUAInfoToDynamicPPD(status, storedKey.c_str(), block.info, loginUser);
+      if (!isSealedUAData(settings.storedUserAuth))
+        writeUAInfoToDynamicPPD(status, storedKey.c_str(), block.info, settings.loginUser);
     } else {
       block.info = {nullptr, nullptr, nullptr, obfuscatedId};
     }
     block.written = true;
   }
   return block;
-}
-
-// The job options the stream depends on; all absent in a job without options.
-struct JobSettings {
-  const char* rotateSort = nullptr;
-  const char* fileOutput = nullptr;
-  const char* drumClean = nullptr;
-  const char* jobSpool = nullptr;
-  AdjustmentValues adjustments;
-};
-
-JobSettings readJobSettings(const ParsedOptions& options) {
-  JobSettings settings;
-  if (options.count <= 0) return settings;
-  if (!equals(options.value("com.apple.print.PrintSettings.PMCopyCollate..b."), "true"))
-    settings.rotateSort = options.value("QXRotateSort");
-  settings.fileOutput = options.value("QXFileOutput");
-  settings.drumClean = options.value("QXDrumClean");
-  settings.jobSpool = options.value("com.corvalt.print.Quality2.JobSpool");
-  settings.adjustments = lookUpAdjustmentValues(options.options, options.count);
-  return settings;
 }
 
 struct OutputMode {
@@ -160,18 +114,13 @@ OutputMode settleOutput(std::ostream& status, const JobSettings& settings) {
   return targets;
 }
 
-bool asksForSecurePrint(const ParsedOptions& options) {
-  const char* secureType = options.value("com.corvalt.print.SecurePrint.Type");
-  return equals(secureType, "Secure") || equals(secureType, "Spool");
-}
-
 // A document sent as secure must never come out of the printer unprotected, nor carry PJL
 // parameters of the user's choosing: without its password or name, or with a password the
 // printer would not read as one word, it is not printed at all.
-std::optional<std::string> whySecurePrintIsRefused(const ParsedOptions& options) {
-  if (!asksForSecurePrint(options)) return std::nullopt;
-  const char* password = options.value(kSecurePrintPasswordOption);
-  const char* name = options.value(kSecurePrintNameOption);
+std::optional<std::string> whySecurePrintIsRefused(const SecurePrintInfo& securePrint) {
+  if (!securePrint.asked()) return std::nullopt;
+  const char* password = securePrint.password;
+  const char* name = securePrint.name;
   std::string missing;
   if (password == nullptr) missing = std::string("password (") + kSecurePrintPasswordOption + ")";
   if (name == nullptr || name[0] == '\0')
@@ -183,32 +132,30 @@ std::optional<std::string> whySecurePrintIsRefused(const ParsedOptions& options)
   return std::nullopt;
 }
 
-void printJobName(bool toStdout, std::FILE* file, const ParsedOptions& options, const char* jobSpool,
-                  const std::optional<std::string>& title) {
-  if (asksForSecurePrint(options)) {
-    printJobType(toStdout, file, options.options, options.count);
+void printJobName(bool toStdout, std::FILE* file, const JobSettings& settings) {
+  if (settings.securePrint.asked()) {
+    printJobType(toStdout, file, settings.securePrint);
     return;
   }
-  printJobSpool(toStdout, file, jobSpool);
+  printJobSpool(toStdout, file, settings.jobSpool);
   print("@PJL JOB NAME=\"", toStdout, file);
-  print(orNull(title), toStdout, file);
+  print(orNull(settings.title), toStdout, file);
   print("\"\n", toStdout, file);
 }
 
 // Every text here comes from outside; Japanese models take them in Shift-JIS, except the
 // user ID, which the prefs file already holds in the printer's encoding.
-void printJobAccounting(bool toStdout, std::FILE* file, const char* qxUser, const char* queueName,
-                        const std::string& loginUser, const std::optional<std::string>& title, const std::string& nupText,
-                        const char* applicationName, const Identity& identity, bool userAuth) {
-  const bool shiftJis = equals(qxUser, "JP1") || equals(qxUser, "JPOEM1");
+void printJobAccounting(bool toStdout, std::FILE* file, const JobSettings& settings, const Identity& identity,
+                        bool userAuth) {
+  const bool shiftJis = equals(settings.qxUser, "JP1") || equals(settings.qxUser, "JPOEM1");
   auto jobText = [shiftJis](const std::optional<std::string>& text) {
     return shiftJis && text ? utf8ToSjis(text->c_str()) : text;
   };
-  const auto documentName = jobText(title);
-  const auto userName = jobText(pjlSafeText(loginUser.c_str()));
-  const auto portName = jobText(pjlSafeText(queueName));
-  const auto multiPage = jobText(pjlSafeText(nupText.c_str()));
-  const auto application = jobText(pjlSafeText(applicationName));
+  const auto documentName = jobText(settings.title);
+  const auto userName = jobText(pjlSafeText(settings.loginUser.c_str()));
+  const auto portName = jobText(pjlSafeText(settings.queueName));
+  const auto multiPage = jobText(pjlSafeText(settings.layout.nupText.c_str()));
+  const auto application = jobText(pjlSafeText(settings.applicationName));
   const auto jobAccountId = jobText(pjlSafeText(identity.accountId));
   const auto userId = pjlSafeText(identity.userId);
   const JAInfo jobAccounting{.documentName = orNull(documentName),
@@ -332,31 +279,20 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& stat
     inputName = std::string("\"") + argv[6] + "\"";
   }
 
-  const std::string loginUser = argv[2];
-
   if (ppdPath == nullptr) reportError(status, "PPD environment variable not set!");
   PPDFile ppd(ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr, &ppdClose);
   if (!ppd)
     reportError(status, std::string("Unable to load PPD file \"") + (ppdPath != nullptr ? ppdPath : "(none)") + "\"!");
+  const CupsOptions options(argv[5]);
+  const JobSettings settings = readJobSettings(argv, options.list, options.count, ppd.get());
 
-  const char* qxUser = ppdAttributeValue(ppd.get(), "QXUSER");
-  if (qxUser == nullptr) qxUser = "ERROR";
   Identity identity;
-  determineIdentity(status, identity, loginUser);
-  const char* qxType = ppdAttributeValue(ppd.get(), "QXTYPE");
-  if (qxType == nullptr) qxType = "UNKNOWN";
-
-  const ParsedOptions options(argv[5]);
-  if (const auto refusal = whySecurePrintIsRefused(options)) {
+  determineIdentity(status, identity, settings.loginUser);
+  if (const auto refusal = whySecurePrintIsRefused(settings.securePrint)) {
     reportError(status, *refusal + "; the job is not printed");
     return 1;
   }
-  const JobSettings settings = readJobSettings(options);
-  const std::string_view rawOptions = argv[5];
-  const std::string copiesText = copiesTextFromOptions(rawOptions);
-  writeAdjustmentPPDRequests(status, settings.adjustments, loginUser);
-  LayoutValues layout{.orientationCode = orientationCodeFromOptions(rawOptions),
-                      .nupText = nupTextFromOptions(rawOptions)};
+  writeAdjustmentPPDRequests(status, settings.adjustments, settings.loginUser);
 
   OutputMode mode = settleOutput(status, settings);
   JobTargets targets(status, mode.toStdout, std::move(mode.saved), mode.fileIsOnlyDestination);
@@ -365,7 +301,7 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& stat
   // With no target the input is not read at all.
   if ((toStdout || file != nullptr) && !targets.startReading(input, inputName)) return targets.finish();
 
-  const UserAuthBlock userAuth = decideUserAuth(status, options, ppd.get(), qxType, loginUser, identity.obfuscatedId);
+  const UserAuthBlock userAuth = decideUserAuth(status, settings, identity.obfuscatedId);
   if (userAuth.written) {
     print(kUEL, toStdout, file);
     print("@PJL JOB\n", toStdout, file);
@@ -373,17 +309,13 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& stat
   }
 
   print(kUEL, toStdout, file);
-  const auto title = replaceControlCharacter(argv[3]);
-  printJobName(toStdout, file, options, settings.jobSpool, title);
-  printJobAccounting(toStdout, file, qxUser, argv[0], loginUser, title, layout.nupText,
-                     options.value("com.apple.print.JobInfo.PMApplicationName"), identity, userAuth.written);
-  printRotateSortable(toStdout, file, settings.rotateSort, copiesText.c_str());
+  printJobName(toStdout, file, settings);
+  printJobAccounting(toStdout, file, settings, identity, userAuth.written);
+  printRotateSortable(toStdout, file, settings.rotateSort, settings.copiesText.c_str());
   printDrumCleaning(toStdout, file, settings.drumClean);
   print("@PJL ENTER LANGUAGE=POSTSCRIPT\n", toStdout, file);
   print("%!PS-Adobe-3.0\n", toStdout, file);
-
-  layout.specialColorQuantity = options.value("com.corvalt.print.SpecialColor.Quantitiy");
-  printSetupBlock(toStdout, file, settings.adjustments, layout);
+  printSetupBlock(toStdout, file, settings.adjustments, settings.layout);
 
   if (!targets.copyJobData()) return targets.finish();
   printTrailer(targets, userAuth.written ? 2 : 1);

@@ -1,7 +1,8 @@
 #include "SavedJobFile.h"
 
+#include "Folders.h"
+#include "LocalTime.h"
 #include "StatusLines.h"
-#include "Utility.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +33,8 @@ std::optional<SavedJobFile> fail(std::ostream& status, const std::string& what, 
 
 }  // namespace
 
+std::string getFileName() { return localTimeText("%Y-%m-%d %H.%M.%S"); }
+
 std::optional<SavedJobFile> openSavedJobFile(std::ostream& status) {
   const std::string timestamp = getFileName();
   OpenedFolder folder = openCacheFolder(getManufacturer());
@@ -46,13 +49,13 @@ std::optional<SavedJobFile> openSavedJobFile(std::ostream& status) {
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return fail(status, "cannot create the file", path, errno);
     // Set on the descriptor: the name may be someone else's file by the time a path is used.
-    fchmod(fd, 0644);
-    std::FILE* stream = fdopen(fd, "w");
+    const bool readable = fchmod(fd, 0644) == 0;
+    std::FILE* stream = readable ? fdopen(fd, "w") : nullptr;
     if (stream == nullptr) {
       const int error = errno;
       close(fd);
       unlinkat(folder.fd.get(), name.c_str(), 0);
-      return fail(status, "cannot open the file", path, error);
+      return fail(status, readable ? "cannot open the file" : "cannot make the file readable", path, error);
     }
     return SavedJobFile{stream, path, std::move(folder.fd), name};
   }

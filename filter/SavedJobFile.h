@@ -15,6 +15,9 @@ struct SavedJobFile {
   std::string name;
 };
 
+// The local time now as saved jobs are named: "YYYY-MM-DD HH.MM.SS".
+std::string getFileName();
+
 // Creates "<caches>/Quorin/<timestamp>.ps", or "<timestamp> - N.ps" when that name is
 // taken, never reusing an existing file, readable by all. On failure writes an "ERROR:"
 // line and returns none.

@@ -1,9 +1,10 @@
 #include "SetupBlock.h"
 
-#include "QXUAfilterPSA.h"
 #include "SafeText.h"
+#include "StatusLines.h"
 #include "Utility.h"
 
+#include <string>
 #include <string_view>
 
 namespace {
@@ -12,48 +13,50 @@ constexpr std::size_t kNotWritten = 0;
 
 struct ChainEntry {
   const char* option;
-  const char* prefix;  // "globaldict /QX@_... ", null for an option with no dictionary entry
-  const char* suffix;
+  const char* key;  // the dictionary key after "QX@_", null for an option with no dictionary entry
+  // PostScript that turns the value into what the key holds.
+  const char* conversion;
   // 1-based place in the stored "PosAdj" list and in the setup block, which share one order.
   std::size_t outputPosition;
 };
 
-constexpr const char* kPercent = " 100 div put\n";
-constexpr const char* kMillimetresX = " 72 mul 25.4 div put\n";
-constexpr const char* kMillimetresY = " -72 mul 25.4 div put\n";
-constexpr const char* kSkew = " neg put\n";
+constexpr const char* kAsIs = "";
+constexpr const char* kPercent = " 100 div";
+constexpr const char* kMillimetresX = " 72 mul 25.4 div";
+constexpr const char* kMillimetresY = " -72 mul 25.4 div";
+constexpr const char* kSkew = " neg";
 
 // In lookup order: the mode, the flag that suppresses printing, the reset flag, then the
 // 25 path values. They are written as the mode, the 25 path values, then the reset flag.
 constexpr std::array<ChainEntry, kAdjustmentChainLength> kChain{{
-    {"QXAdjMode", "globaldict /QX@_AdjustMode ", " put\n", 1},
+    {"QXAdjMode", "AdjustMode", kAsIs, 1},
     {"QXNoPrtAdj", nullptr, nullptr, kNotWritten},
-    {"QXAPResetAdj", "globaldict /QX@_APResetAdj ", " put\n", 27},
-    {"QXScaleAdjSimX1", "globaldict /QX@_ScaleSimXFront ", kPercent, 2},
-    {"QXScaleAdjSimY1", "globaldict /QX@_ScaleSimYFront ", kPercent, 3},
-    {"QXPosAdjSimX1", "globaldict /QX@_OffsetSimXFront ", kMillimetresX, 4},
-    {"QXPosAdjSimY1", "globaldict /QX@_OffsetSimYFront ", kMillimetresY, 5},
-    {"QXSkewAdjSim1", "globaldict /QX@_SkewSimFront ", kSkew, 6},
-    {"QXScaleAdjDupLX1", "globaldict /QX@_ScaleLXFront ", kPercent, 7},
-    {"QXScaleAdjDupLY1", "globaldict /QX@_ScaleLYFront ", kPercent, 8},
-    {"QXPosAdjDupLX1", "globaldict /QX@_OffsetLXFront ", kMillimetresX, 9},
-    {"QXPosAdjDupLY1", "globaldict /QX@_OffsetLYFront ", kMillimetresY, 10},
-    {"QXSkewAdjDupL1", "globaldict /QX@_SkewLFront ", kSkew, 11},
-    {"QXScaleAdjDupLX2", "globaldict /QX@_ScaleLXBack ", kPercent, 12},
-    {"QXScaleAdjDupLY2", "globaldict /QX@_ScaleLYBack ", kPercent, 13},
-    {"QXPosAdjDupLX2", "globaldict /QX@_OffsetLXBack ", kMillimetresX, 14},
-    {"QXPosAdjDupLY2", "globaldict /QX@_OffsetLYBack ", kMillimetresY, 15},
-    {"QXSkewAdjDupL2", "globaldict /QX@_SkewLBack ", kSkew, 16},
-    {"QXScaleAdjDupSX1", "globaldict /QX@_ScaleSXFront ", kPercent, 17},
-    {"QXScaleAdjDupSY1", "globaldict /QX@_ScaleSYFront ", kPercent, 18},
-    {"QXPosAdjDupSX1", "globaldict /QX@_OffsetSXFront ", kMillimetresX, 19},
-    {"QXPosAdjDupSY1", "globaldict /QX@_OffsetSYFront ", kMillimetresY, 20},
-    {"QXSkewAdjDupS1", "globaldict /QX@_SkewSFront ", kSkew, 21},
-    {"QXScaleAdjDupSX2", "globaldict /QX@_ScaleSXBack ", kPercent, 22},
-    {"QXScaleAdjDupSY2", "globaldict /QX@_ScaleSYBack ", kPercent, 23},
-    {"QXPosAdjDupSX2", "globaldict /QX@_OffsetSXBack ", kMillimetresX, 24},
-    {"QXPosAdjDupSY2", "globaldict /QX@_OffsetSYBack ", kMillimetresY, 25},
-    {"QXSkewAdjDupS2", "globaldict /QX@_SkewSBack ", kSkew, 26},
+    {"QXAPResetAdj", "APResetAdj", kAsIs, 27},
+    {"QXScaleAdjSimX1", "ScaleSimXFront", kPercent, 2},
+    {"QXScaleAdjSimY1", "ScaleSimYFront", kPercent, 3},
+    {"QXPosAdjSimX1", "OffsetSimXFront", kMillimetresX, 4},
+    {"QXPosAdjSimY1", "OffsetSimYFront", kMillimetresY, 5},
+    {"QXSkewAdjSim1", "SkewSimFront", kSkew, 6},
+    {"QXScaleAdjDupLX1", "ScaleLXFront", kPercent, 7},
+    {"QXScaleAdjDupLY1", "ScaleLYFront", kPercent, 8},
+    {"QXPosAdjDupLX1", "OffsetLXFront", kMillimetresX, 9},
+    {"QXPosAdjDupLY1", "OffsetLYFront", kMillimetresY, 10},
+    {"QXSkewAdjDupL1", "SkewLFront", kSkew, 11},
+    {"QXScaleAdjDupLX2", "ScaleLXBack", kPercent, 12},
+    {"QXScaleAdjDupLY2", "ScaleLYBack", kPercent, 13},
+    {"QXPosAdjDupLX2", "OffsetLXBack", kMillimetresX, 14},
+    {"QXPosAdjDupLY2", "OffsetLYBack", kMillimetresY, 15},
+    {"QXSkewAdjDupL2", "SkewLBack", kSkew, 16},
+    {"QXScaleAdjDupSX1", "ScaleSXFront", kPercent, 17},
+    {"QXScaleAdjDupSY1", "ScaleSYFront", kPercent, 18},
+    {"QXPosAdjDupSX1", "OffsetSXFront", kMillimetresX, 19},
+    {"QXPosAdjDupSY1", "OffsetSYFront", kMillimetresY, 20},
+    {"QXSkewAdjDupS1", "SkewSFront", kSkew, 21},
+    {"QXScaleAdjDupSX2", "ScaleSXBack", kPercent, 22},
+    {"QXScaleAdjDupSY2", "ScaleSYBack", kPercent, 23},
+    {"QXPosAdjDupSX2", "OffsetSXBack", kMillimetresX, 24},
+    {"QXPosAdjDupSY2", "OffsetSYBack", kMillimetresY, 25},
+    {"QXSkewAdjDupS2", "SkewSBack", kSkew, 26},
 }};
 
 constexpr std::size_t kWrittenCount = kAdjustmentChainLength - 1;
@@ -67,27 +70,41 @@ constexpr std::array<std::size_t, kWrittenCount> outputOrder() {
 }
 constexpr auto kOutputOrder = outputOrder();
 
-// One "globaldict" line. An absent value leaves the prefix followed by the suffix; a value
-// that is not a plain PostScript token would run as code in the printer, so its line is left out.
-void printDictionaryLine(bool toStdout, std::FILE* file, const char* prefix, const char* value, const char* suffix) {
+// Every written option has exactly one place, and the one that is not written has no key.
+constexpr bool outputPositionsArePermutation() {
+  std::array<std::size_t, kWrittenCount + 1> uses{};
+  for (const ChainEntry& entry : kChain) {
+    if (entry.outputPosition > kWrittenCount || (entry.outputPosition == kNotWritten) != (entry.key == nullptr))
+      return false;
+    ++uses[entry.outputPosition];
+  }
+  for (std::size_t count : uses)
+    if (count != 1) return false;
+  return true;
+}
+static_assert(outputPositionsArePermutation(), "the chain's output positions must be 1 to 27, each once");
+
+// One "globaldict /key value conversion put" line. An absent value leaves an empty place; a
+// value that is not a plain PostScript token would run as code in the printer, so its line
+// is left out.
+void printDictionaryLine(bool toStdout, std::FILE* file, std::string_view key, const char* value,
+                         std::string_view conversion = kAsIs) {
   if (value != nullptr && !isPostScriptValue(value)) return;
-  print(prefix, toStdout, file);
-  print(value, toStdout, file);
-  print(suffix, toStdout, file);
+  std::string line = "globaldict /";
+  line.append(key).append(" ").append(value != nullptr ? value : "").append(conversion).append(" put\n");
+  print(line.c_str(), toStdout, file);
 }
 
 }  // namespace
 
-AdjustmentValues lookUpAdjustmentValues(cups_option_t* options, int count) {
+AdjustmentValues lookUpAdjustmentValues(const std::function<const char*(const char*)>& optionValue) {
   AdjustmentValues values;
-  if (count <= 0) return values;
-  int chainCount = count;
   for (std::size_t i = 0; i < kChain.size(); ++i) {
-    values.chain[i] = getCupsOptionValue(options, chainCount, kChain[i].option);
-    if (values.chain[i] == nullptr) chainCount = 0;
+    values.chain[i] = optionValue(kChain[i].option);
+    if (values.chain[i] == nullptr) break;
   }
-  values.whiteX = getCupsOptionValue(options, count, "QXWhiteAdjX");
-  if (values.whiteX != nullptr) values.whiteY = getCupsOptionValue(options, count, "QXWhiteAdjY");
+  values.whiteX = optionValue("QXWhiteAdjX");
+  if (values.whiteX != nullptr) values.whiteY = optionValue("QXWhiteAdjY");
   return values;
 }
 
@@ -107,22 +124,20 @@ void writeAdjustmentPPDRequests(std::ostream& status, const AdjustmentValues& va
 
 void printSetupBlock(bool toStdout, std::FILE* file, const AdjustmentValues& values, const LayoutValues& layout) {
   print("[{\n", toStdout, file);
-  print(layout.orientationCode == 2   ? "globaldict /QX@Orientation 2 put\n"
-        : layout.orientationCode == 1 ? "globaldict /QX@Orientation 1 put\n"
-                                      : "globaldict /QX@Orientation 0 put\n",
-        toStdout, file);
-  printDictionaryLine(toStdout, file, "globaldict /QX@NupNumber ", layout.nupText.c_str(), " put\n");
+  printDictionaryLine(toStdout, file, "QX@Orientation",
+                      layout.orientationCode == 2 ? "2" : layout.orientationCode == 1 ? "1" : "0");
+  printDictionaryLine(toStdout, file, "QX@NupNumber", layout.nupText.c_str());
   if (values.adjustMode() != nullptr) {
     for (std::size_t index : kOutputOrder)
-      printDictionaryLine(toStdout, file, kChain[index].prefix, values.chain[index], kChain[index].suffix);
+      printDictionaryLine(toStdout, file, std::string("QX@_") + kChain[index].key, values.chain[index],
+                          kChain[index].conversion);
   }
   if (values.whitePresent()) {
-    printDictionaryLine(toStdout, file, "globaldict /QX@_2passX ", values.whiteX, " put\n");
-    printDictionaryLine(toStdout, file, "globaldict /QX@_2passY ", values.whiteY, " put\n");
+    printDictionaryLine(toStdout, file, "QX@_2passX", values.whiteX);
+    printDictionaryLine(toStdout, file, "QX@_2passY", values.whiteY);
   }
   if (layout.specialColorQuantity != nullptr)
-    printDictionaryLine(toStdout, file, "globaldict /QX@_SpecialColorQuantity ", layout.specialColorQuantity,
-                        " put\n");
+    printDictionaryLine(toStdout, file, "QX@_SpecialColorQuantity", layout.specialColorQuantity);
   print("<</ProcessColorModel /DeviceCMYK>> setpagedevice \n", toStdout, file);
   print("} stopped cleartomark\n", toStdout, file);
 }

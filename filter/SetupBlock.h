@@ -2,10 +2,9 @@
 // The print-position adjustment options, their per-user "PPD:" requests and the
 // PostScript setup block that hands them and the layout values to the printer.
 
-#include <cups/cups.h>
-
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -23,7 +22,8 @@ struct AdjustmentValues {
   bool whitePresent() const { return whiteX != nullptr && whiteY != nullptr; }
 };
 
-AdjustmentValues lookUpAdjustmentValues(cups_option_t* options, int count);
+// The values of the adjustment options as optionValue finds them (null when absent).
+AdjustmentValues lookUpAdjustmentValues(const std::function<const char*(const char*)>& optionValue);
 
 // "PosAdj<user>" and "WhiteAdj<user>" requests on the status stream.
 void writeAdjustmentPPDRequests(std::ostream& status, const AdjustmentValues& values, const std::string& loginUser);

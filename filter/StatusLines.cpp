@@ -1,5 +1,7 @@
 #include "StatusLines.h"
 
+#include "SafeText.h"
+
 namespace {
 
 void reportLine(std::ostream& status, std::string_view prefix, std::string_view message) {
@@ -20,4 +22,13 @@ std::string shownText(std::string_view text, std::size_t maxLength) {
   for (char& c : shown)
     if (c <= 0x20 || c >= 0x7F) c = '?';
   return shown;
+}
+
+void writePPDRequest(std::ostream& status, std::string_view key, std::string_view value) {
+  if (const auto line = formatPPDRequest(key, value)) {
+    status << *line << std::flush;
+  } else {
+    // The key holds the user name.
+    reportDebug(status, "Not storing " + shownText(key) + " in the PPD: the key or value could change or break the PPD");
+  }
 }

@@ -11,6 +11,10 @@ void reportError(std::ostream& status, std::string_view message);
 // "DEBUG:" lines: logged only when the scheduler's log level asks for them.
 void reportDebug(std::ostream& status, std::string_view message);
 
+// Asks the scheduler to store key=value in the printer's PPD; a request that could add
+// keywords or break the PPD is not sent (a "DEBUG:" line says why).
+void writePPDRequest(std::ostream& status, std::string_view key, std::string_view value);
+
 // A text from whoever submits a job (a user name) as it may appear inside a status line:
 // at most maxLength bytes, every blank, control byte and non-ASCII byte shown as '?', so that it can
 // never end the line and start one of its own.

@@ -1,8 +1,7 @@
 #include "UADataSeal.h"
 
+#include "Folders.h"
 #include "UniqueFd.h"
-
-#include "Utility.h"
 
 #include <sodium.h>
 
@@ -68,54 +67,36 @@ std::string whyNotOpened(int parent, const char* name, int error) {
   return std::strerror(error);
 }
 
-UniqueFd openFolder(int parent, const char* name) {
-  return UniqueFd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+// A folder or file that is not there yet is no problem; one that is there but cannot be
+// used is the administrator's to mend.
+void noteUnopened(std::string& problem, const std::string& path, int parent, const char* name,
+                  const FolderOpening& opening) {
+  if (opening.failure == FolderOpening::Failure::opening && opening.error != ENOENT)
+    problem = path + ": " + whyNotOpened(parent, name, opening.error);
 }
 
 // Every later step works relative to the folder's descriptor, so the folder that was
-// checked is the one used even if its path is swapped meanwhile.
+// checked is the one used even if its path is swapped meanwhile. A folder that cannot
+// be made, or made private, gives no key and no problem to report.
 UniqueFd openCredentialsFolder(const std::string& cachesDir, bool create, std::string& problem) {
   UniqueFd caches(::open(cachesDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!caches.valid()) return UniqueFd();
-  const bool madeManufacturer = create && ::mkdirat(caches.get(), getManufacturer(), 0755) == 0;
-  if (create && !madeManufacturer && errno != EEXIST) return UniqueFd();
-  UniqueFd manufacturer = openFolder(caches.get(), getManufacturer());
-  if (!manufacturer.valid()) {
-    if (errno != ENOENT)
-      problem = cachesDir + "/" + getManufacturer() + ": " + whyNotOpened(caches.get(), getManufacturer(), errno);
+  FolderOpening manufacturer = openManufacturerFolder(caches.get(), create);
+  if (!manufacturer.fd.valid()) {
+    noteUnopened(problem, cachesDir + "/" + getManufacturer(), caches.get(), getManufacturer(), manufacturer);
     return UniqueFd();
   }
-  // Saved jobs share this folder, which must be 0755 whatever the umask.
-  if (madeManufacturer) ::fchmod(manufacturer.get(), 0755);
-  bool made = false;
-  if (create) {
-    made = ::mkdirat(manufacturer.get(), kCredentialsFolder, 0700) == 0;
-    if (!made && errno != EEXIST) return UniqueFd();
-  }
-  UniqueFd credentials = openFolder(manufacturer.get(), kCredentialsFolder);
+  FolderOpening credentials = openFolderAt(manufacturer.fd.get(), kCredentialsFolder, 0700, create, false);
   const std::string path = cachesDir + "/" + getManufacturer() + "/" + kCredentialsFolder;
-  if (!credentials.valid()) {
-    if (errno != ENOENT) problem = path + ": " + whyNotOpened(manufacturer.get(), kCredentialsFolder, errno);
+  if (!credentials.fd.valid()) {
+    noteUnopened(problem, path, manufacturer.fd.get(), kCredentialsFolder, credentials);
     return UniqueFd();
   }
-  // The umask may have taken bits from a folder made just now.
-  if (made && ::fchmod(credentials.get(), 0700) != 0) return UniqueFd();
-  if (const std::string why = whyNotPrivate(credentials.get(), S_IFDIR); !why.empty()) {
+  if (const std::string why = whyNotPrivate(credentials.fd.get(), S_IFDIR); !why.empty()) {
     problem = path + ": " + why;
     return UniqueFd();
   }
-  return credentials;
-}
-
-bool writeAll(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return std::move(credentials.fd);
 }
 
 // The new key is written whole under a temporary name and then renamed to the final
@@ -135,7 +116,7 @@ UniqueFd createKeyFile(int folder) {
     Key key;
     randombytes_buf(key.bytes.data(), key.bytes.size());
     const bool written = ::fchmod(temp.get(), 0600) == 0 &&
-                         writeAll(temp.get(), key.bytes.data(), key.bytes.size()) &&
+                         writeAll(temp.get(), key.bytes.data(), key.bytes.size()) == 0 &&
                          ::fsync(temp.get()) == 0;
     if (written && ::renameat2(folder, tempName.c_str(), folder, kKeyFile, RENAME_NOREPLACE) != 0 &&
         errno == EINVAL && ::linkat(folder, tempName.c_str(), folder, kKeyFile, 0) != 0) {

@@ -1,22 +1,15 @@
 #include "Utility.h"
 
-#include "QXUAfilterPSA.h"
+#include "LocalTime.h"
 #include "SafeText.h"
-#include "StatusLines.h"
-#include "UADataSeal.h"
+#include "common/Utf8.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -34,32 +27,11 @@ Converter openShiftJis() {
   return converter;
 }
 
-bool isValidUtf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 // Byte offsets at which the characters of text end, or absent when text is not
 // valid in the encoding.
 std::optional<std::vector<std::size_t>> characterEnds(std::string_view text, bool utf8) {
+  if (utf8) return utf8CharacterEnds(text);
   std::vector<std::size_t> ends;
-  if (utf8) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-      UChar32 c;
-      U8_NEXT(bytes, i, length, c);
-      if (c < 0) return std::nullopt;
-      ends.push_back(static_cast<std::size_t>(i));
-    }
-    return ends;
-  }
   Converter converter = openShiftJis();
   if (!converter) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
@@ -88,24 +60,7 @@ std::string hostName() {
 }
 
 std::string receptionTimeLine() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char line[128];
-  std::snprintf(line, sizeof line, "@PJL ZUBAUXJOBINFO DATA=\"ReceptionTime=%02d:%02d:%02d %04d/%02d/%02d\"\n",
-                local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  return line;
-}
-
-// A folder from the environment that CUPS gives every filter; empty counts as unset.
-std::string folderFromEnvironment(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && value[0] != '\0' ? value : fallback;
-}
-
-// A key or folder that is there but unsafe is the administrator's to mend.
-void reportKeyProblem(std::ostream& status, const std::string& problem, std::string_view consequence) {
-  if (!problem.empty()) reportError(status, "Credentials key refused, " + problem + "; " + std::string(consequence));
+  return "@PJL ZUBAUXJOBINFO DATA=\"ReceptionTime=" + localTimeText("%H:%M:%S %Y/%m/%d") + "\"\n";
 }
 
 }  // namespace
@@ -135,14 +90,17 @@ void printJobSpool(bool toStdout, std::FILE* file, const char* jobSpool) {
   print(spool ? "@PJL ZUBSPOOL MODE=ALL\n" : "@PJL\n", toStdout, file);
 }
 
-void printJobType(bool toStdout, std::FILE* file, cups_option_t* options, int count) {
-  const char* type = getCupsOptionValue(options, count, "com.corvalt.print.SecurePrint.Type");
-  if (type == nullptr || (std::strcmp(type, "Secure") != 0 && std::strcmp(type, "Spool") != 0)) return;
-  const auto name = pjlSafeText(getCupsOptionValue(options, count, kSecurePrintNameOption));
-  const char* password = getCupsOptionValue(options, count, kSecurePrintPasswordOption);
+bool SecurePrintInfo::asked() const {
+  return type != nullptr && (std::strcmp(type, "Secure") == 0 || std::strcmp(type, "Spool") == 0);
+}
+
+void printJobType(bool toStdout, std::FILE* file, const SecurePrintInfo& securePrint) {
+  if (!securePrint.asked()) return;
+  const auto name = pjlSafeText(securePrint.name);
+  const char* password = securePrint.password;
   if (!name || password == nullptr || !isPjlToken(password)) return;
   std::string lines = std::string("@PJL ZUBSECURE PASSWORD=") + password;
-  if (std::strcmp(type, "Spool") == 0) lines += " PERMANENT=ON";
+  if (std::strcmp(securePrint.type, "Spool") == 0) lines += " PERMANENT=ON";
   lines += "\n@PJL JOB NAME=\"" + *name + "\"\n";
   print(lines.c_str(), toStdout, file);
 }
@@ -202,102 +160,6 @@ std::optional<std::string> resize(const char* text, int maxBytes, bool utf8) {
     cut = end;
   }
   return std::string(bytes.substr(0, cut));
-}
-
-const char* getManufacturer() { return "Quorin"; }
-
-void writePPDRequest(std::ostream& status, std::string_view key, std::string_view value) {
-  if (const auto line = formatPPDRequest(key, value)) {
-    status << *line << std::flush;
-  } else {
-    // The key holds the user name.
-    reportDebug(status, "Not storing " + shownText(key) + " in the PPD: the key or value could change or break the PPD");
-  }
-}
-
-void writeUAInfoToDynamicPPD(std::ostream& status, const char* attributeName, const UAInfo& info,
-                             std::string_view loginUser) {
-  auto text = [](const char* field) { return std::string(field != nullptr ? field : ""); };
-  const StoredUAData fields{text(info.userName), text(info.password), text(info.obfuscatedId), text(info.useUserAuth)};
-  const auto caches = getCachesDirectoryPath();
-  std::string keyProblem;
-  const auto sealed = caches ? sealUAData(fields, loginUser, *caches, &keyProblem) : std::nullopt;
-  if (!sealed) {
-    reportKeyProblem(status, keyProblem, "the user-authentication data is not stored");
-    if (keyProblem.empty()) reportDebug(status, "No key to protect the user-authentication data; it is not stored");
-    return;
-  }
-  writePPDRequest(status, attributeName, *sealed);
-}
-
-std::optional<StoredUAData> readStoredUAData(std::ostream& status, const char* stored, std::string_view loginUser) {
-  if (stored == nullptr) return std::nullopt;
-  if (!isSealedUAData(stored)) return splitCommaForm(stored);
-  const auto caches = getCachesDirectoryPath();
-  if (!caches) return std::nullopt;
-  std::string keyProblem;
-  auto clear = openUAData(stored, loginUser, *caches, &keyProblem);
-  reportKeyProblem(status, keyProblem, "the stored user-authentication data is not used");
-  return clear;
-}
-
-std::optional<std::string> GetLibraryDirPath() { return folderFromEnvironment("CUPS_SERVERROOT", "/etc/cups"); }
-
-std::optional<std::string> getCachesDirectoryPath() {
-  return folderFromEnvironment("CUPS_CACHEDIR", "/var/cache/cups");
-}
-
-OpenedFolder openCacheFolder(const char* name) {
-  OpenedFolder opened;
-  const auto caches = getCachesDirectoryPath();
-  if (!caches || name == nullptr) return opened;
-  opened.path = *caches + "/" + name;
-  auto refuse = [&opened](const std::string& problem) {
-    opened.fd = UniqueFd();
-    opened.problem = problem;
-    return std::move(opened);
-  };
-  // The cache folder itself is the scheduler's configuration and is followed as named.
-  UniqueFd folder(open(caches->front() == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  std::vector<std::string> components;
-  for (std::size_t start = 0; start <= caches->size();) {
-    const std::size_t end = std::min(caches->find('/', start), caches->size());
-    if (end > start) components.push_back(caches->substr(start, end - start));
-    start = end + 1;
-  }
-  components.push_back(name);
-  for (std::size_t i = 0; i < components.size() && folder.valid(); ++i) {
-    const bool last = i + 1 == components.size();
-    const bool made = mkdirat(folder.get(), components[i].c_str(), 0755) == 0;
-    if (!made && errno != EEXIST) return refuse(std::string("cannot create the folder: ") + std::strerror(errno));
-    // A folder made here, and the manufacturer's folder always, is never reached through a link.
-    const int noFollow = made || last ? O_NOFOLLOW : 0;
-    UniqueFd next(openat(folder.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow));
-    if (!next.valid()) {
-      const int error = errno;
-      struct stat info {};
-      if (fstatat(folder.get(), components[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
-        return refuse("the folder is a symbolic link");
-      return refuse(std::string("cannot open the folder: ") + std::strerror(error));
-    }
-    if (made) fchmod(next.get(), 0755);
-    folder = std::move(next);
-  }
-  if (!folder.valid()) return refuse(std::string("cannot open the folder: ") + std::strerror(errno));
-  struct stat info {};
-  if (fstat(folder.get(), &info) != 0) return refuse(std::string("cannot open the folder: ") + std::strerror(errno));
-  if (info.st_uid != geteuid()) return refuse("the folder belongs to another user");
-  opened.fd = std::move(folder);
-  return opened;
-}
-
-std::string getFileName() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char name[64];
-  std::strftime(name, sizeof name, "%Y-%m-%d %H.%M.%S", &local);
-  return name;
 }
 
 std::optional<std::string> replaceControlCharacter(const char* text) {

@@ -1,18 +1,11 @@
 #pragma once
-// Output primitive, PJL writers, text conversion and the platform folders of the filter.
+// Output primitive, PJL writers and text conversion of the filter.
 // Texts that may be absent are nullable C strings (option values point into the
 // parsed option array and live until exit); computed texts are returned by value.
 
-#include "UADataSeal.h"
-#include "UniqueFd.h"
-
-#include <cups/cups.h>
-
 #include <cstdio>
 #include <optional>
-#include <ostream>
 #include <string>
-#include <string_view>
 
 // PJL Universal Exit Language: ESC followed by "%-12345X".
 inline constexpr const char* kUEL = "\x1B%-12345X";
@@ -45,9 +38,16 @@ void printUAInfo(bool toStdout, std::FILE* file, const UAInfo& info);
 void printJobSpool(bool toStdout, std::FILE* file, const char* jobSpool);
 inline constexpr const char* kSecurePrintPasswordOption = "com.corvalt.print.SecurePrint.Password";
 inline constexpr const char* kSecurePrintNameOption = "com.corvalt.print.SecurePrint.Name";
+struct SecurePrintInfo {
+  const char* type = nullptr;
+  const char* password = nullptr;
+  const char* name = nullptr;
+  // "Secure" or "Spool": the document must never come out unprotected.
+  bool asked() const;
+};
 // The secure-print lines and the job name; nothing when the password or the name is
 // absent or the password is not a PJL token (the driver fails such a job first).
-void printJobType(bool toStdout, std::FILE* file, cups_option_t* options, int count);
+void printJobType(bool toStdout, std::FILE* file, const SecurePrintInfo& securePrint);
 void printJAInfo(bool toStdout, std::FILE* file, const JAInfo& info);
 void printRotateSortable(bool toStdout, std::FILE* file, const char* rotateSort, const char* copiesText);
 void printDrumCleaning(bool toStdout, std::FILE* file, const char* drumClean);
@@ -55,40 +55,6 @@ void printDrumCleaning(bool toStdout, std::FILE* file, const char* drumClean);
 // Longest prefix of whole characters that fits maxBytes, in UTF-8 or Shift-JIS (code page 932).
 // Absent for a null text, a limit <= 0, or a text that is not valid in that encoding.
 std::optional<std::string> resize(const char* text, int maxBytes, bool utf8);
-
-const char* getManufacturer();
-
-// Asks the scheduler, on the status stream, to store key=value in the printer's PPD; a
-// request that could add keywords or break the PPD is not sent (a "DEBUG:" line says why).
-void writePPDRequest(std::ostream& status, std::string_view key, std::string_view value);
-
-// Stores the user-authentication data of this job for later jobs of loginUser, sealed
-// so that the PPD, which every local user can read, never shows the password; an absent
-// field is stored empty.
-void writeUAInfoToDynamicPPD(std::ostream& status, const char* attributeName, const UAInfo& info,
-                             std::string_view loginUser);
-
-// The stored fields: unsealed, or split from the clear comma form of earlier versions.
-// Absent when it is sealed but does not open (other key, other user, altered).
-std::optional<StoredUAData> readStoredUAData(std::ostream& status, const char* stored, std::string_view loginUser);
-
-// Machine-wide folders: CUPS hands every filter its configuration and cache folders.
-std::optional<std::string> GetLibraryDirPath();
-std::optional<std::string> getCachesDirectoryPath();
-
-struct OpenedFolder {
-  UniqueFd fd;          // valid when the folder is open
-  std::string path;
-  std::string problem;  // why it is not, otherwise
-};
-
-// The folder name (one path component) in the cache folder, opened and created through
-// descriptors: missing folders on the way are made 0755 whatever the umask, one that
-// another job made meanwhile keeps its permissions. The cache folder is a member of
-// group lp's to write in, so name is refused when it is a symbolic link or a folder that
-// is not the filter's user's own.
-OpenedFolder openCacheFolder(const char* name);
-std::string getFileName();
 
 std::optional<std::string> replaceControlCharacter(const char* text);
 std::optional<std::string> utf8ToSjis(const char* text);

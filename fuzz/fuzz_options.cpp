@@ -14,8 +14,10 @@
 #include "StandardStreams.h"
 #include "Violation.h"
 
+#include "OptionValue.h"
 #include "RawOptions.h"
 #include "SetupBlock.h"
+#include "common/CupsOptions.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,15 +26,6 @@
 #include <string>
 
 namespace {
-
-struct ParsedOptions {
-  cups_option_t* options = nullptr;
-  int count = 0;
-  explicit ParsedOptions(const std::string& text) { count = cupsParseOptions(text.c_str(), 0, &options); }
-  ~ParsedOptions() { cupsFreeOptions(count, options); }
-  ParsedOptions(const ParsedOptions&) = delete;
-  ParsedOptions& operator=(const ParsedOptions&) = delete;
-};
 
 bool allDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -73,9 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string user(fields[0]);
   // argv carries C strings: the options end at the first NUL.
   const std::string raw(fields[1].substr(0, fields[1].find('\0')));
-  const ParsedOptions parsed(raw);
+  const CupsOptions parsed(raw.c_str());
 
-  const AdjustmentValues values = lookUpAdjustmentValues(parsed.options, parsed.count);
+  const AdjustmentValues values = lookUpAdjustmentValues(
+      [&parsed](const char* name) { return getCupsOptionValue(parsed.list, parsed.count, name); });
   const auto firstAbsent = std::find(values.chain.begin(), values.chain.end(), nullptr);
   require(std::all_of(firstAbsent, values.chain.end(), [](const char* v) { return v == nullptr; }),
           "adjustment chain holds a value after an absent one", raw);
@@ -100,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const LayoutValues layout{.orientationCode = orientation,
                             .nupText = nup,
                             .specialColorQuantity = cupsGetOption("com.corvalt.print.SpecialColor.Quantitiy",
-                                                                  parsed.count, parsed.options)};
+                                                                  parsed.count, parsed.list)};
   checkSetupBlock(setupBlock(values, layout));
   return 0;
 }

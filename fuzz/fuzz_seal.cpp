@@ -20,7 +20,7 @@
 #include "Violation.h"
 
 #include "UADataSeal.h"
-#include "Utility.h"
+#include "StoredUserAuth.h"
 
 #include <stdlib.h>
 

@@ -1,23 +1,16 @@
 #include "PDECommon.h"
 
-#include <unicode/ustring.h>
-
 #include <string_view>
 
 #include "bundle/Bundle.h"
+#include "common/Utf8.h"
 #include "controls/Button.h"
 #include "controls/Matrix.h"
 #include "controls/PopUpButton.h"
 #include "printext/SummaryInfo.h"
 
 std::optional<std::string> PDECommon::stringFromPPD(const char* text) {
-  if (!text) return std::nullopt;
-  // Measuring the UTF-16 length checks every sequence; an ill-formed one
-  // (bad byte, overlong form, surrogate) stops it with U_INVALID_CHAR_FOUND.
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t utf16Length = 0;
-  u_strFromUTF8(nullptr, 0, &utf16Length, text, -1, &status);
-  if (status == U_INVALID_CHAR_FOUND) return std::nullopt;
+  if (!text || !isValidUtf8(text)) return std::nullopt;
   return std::string(text);
 }
 

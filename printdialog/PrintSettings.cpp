@@ -7,18 +7,11 @@
 #include <cstring>
 
 #include "Text.h"
+#include "common/CupsOptions.h"
+#include "common/Utf8.h"
 
 namespace printdialog {
 namespace {
-
-struct Options {
-  int count = 0;
-  cups_option_t* list = nullptr;
-  Options() = default;
-  Options(const Options&) = delete;
-  Options& operator=(const Options&) = delete;
-  ~Options() { cupsFreeOptions(count, list); }
-};
 
 // libcups cuts a choice text at 80 bytes, in a UTF-8 PPD possibly inside a
 // character, and copies bad bytes as they are; a panel shows such a text as
@@ -83,7 +76,7 @@ std::string PrintSettings::printerName() const {
 
 std::vector<std::string> PrintSettings::markJobOptions(const std::vector<std::string>& options) {
   const std::vector<MarkedChoice> before = allMarked();
-  Options parsed;
+  CupsOptions parsed;
   for (const std::string& text : options)
     parsed.count = cupsParseOptions(text.c_str(), parsed.count, &parsed.list);
   std::vector<std::string> warnings;
@@ -131,7 +124,7 @@ ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view
   const std::optional<Target> found = target(optionName, choiceName, &outcome.reason);
   if (!found) return outcome;
   auto [option, choice] = *found;
-  Options changes;
+  CupsOptions changes;
   const bool resolved =
       cupsResolveConflicts(ppd_, option->keyword, choice->choice, &changes.count, &changes.list);
   // Where nothing else can move, libcups backs the change itself out.
@@ -259,7 +252,7 @@ std::vector<ChoiceMove> PrintSettings::movesSince(const std::vector<MarkedChoice
 
 std::vector<MarkedChoice> PrintSettings::conflictsWith(const char* option,
                                                        const char* choice) const {
-  Options found;
+  CupsOptions found;
   found.count = cupsGetConflicts(ppd_, option, choice, &found.list);
   std::vector<MarkedChoice> list;
   for (int i = 0; i < found.count; ++i)

@@ -1,6 +1,6 @@
 #include "Text.h"
 
-#include <unicode/ustring.h>
+#include "common/Utf8.h"
 
 #include <cctype>
 
@@ -35,15 +35,6 @@ std::string inQuotes(std::string_view text) {
   quoted += text;
   quoted += '"';
   return quoted;
-}
-
-// Measuring the UTF-16 length checks every sequence: a bad byte, an
-// overlong form or a character cut off at the end stops it.
-bool isValidUtf8(const char* text) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, text, -1, &status);
-  return status != U_INVALID_CHAR_FOUND;
 }
 
 std::string displayText(const char* text, const std::string& keyword) {

@@ -13,7 +13,6 @@ std::string lowerCase(std::string_view text);
 // The text in double quotes, as messages and show name texts.
 std::string inQuotes(std::string_view text);
 
-bool isValidUtf8(const char* text);
 // The text when it is non-empty and valid UTF-8, else the keyword, so that a
 // PPD text is never shown blank or garbled.
 std::string displayText(const char* text, const std::string& keyword);

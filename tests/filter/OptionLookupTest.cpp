@@ -1,6 +1,7 @@
 // Finding job options, and the adjustment chain that stops at its first gap.
-#include "QXUAfilterPSA.h"
+#include "OptionValue.h"
 #include "SetupBlock.h"
+#include "common/CupsOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,10 @@
 
 namespace {
 
-class Options {
- public:
-  explicit Options(const char* text) { count_ = cupsParseOptions(text, 0, &options_); }
-  ~Options() { cupsFreeOptions(count_, options_); }
-  Options(const Options&) = delete;
-  Options& operator=(const Options&) = delete;
-  cups_option_t* get() const { return options_; }
-  int count() const { return count_; }
-
- private:
-  cups_option_t* options_ = nullptr;
-  int count_ = 0;
-};
+AdjustmentValues adjustmentsOf(const CupsOptions& options) {
+  return lookUpAdjustmentValues(
+      [&options](const char* name) { return getCupsOptionValue(options.list, options.count, name); });
+}
 
 TEST(GetCupsOptionValue, NamesIgnoreCaseValuesDoNot) {
   cups_option_t options[] = {{const_cast<char*>("QXDrumClean"), const_cast<char*>("True")},
@@ -38,8 +30,8 @@ TEST(GetCupsOptionValue, NamesIgnoreCaseValuesDoNot) {
 }
 
 TEST(AdjustmentChain, AGapMakesEveryLaterOptionAbsent) {
-  const Options options("QXAdjMode=1 QXNoPrtAdj=false QXScaleAdjSimX1=99 QXWhiteAdjY=2");
-  const auto values = lookUpAdjustmentValues(options.get(), options.count());
+  const CupsOptions options("QXAdjMode=1 QXNoPrtAdj=false QXScaleAdjSimX1=99 QXWhiteAdjY=2");
+  const auto values = adjustmentsOf(options);
   EXPECT_STREQ(values.adjustMode(), "1");
   EXPECT_STREQ(values.noPrintAdjust(), "false");
   // QXAPResetAdj (third in the chain) is missing, so the present QXScaleAdjSimX1 is not taken.
@@ -81,9 +73,9 @@ TEST(AdjustmentChain, StoredListKeepsEveryFieldWhateverIsEmpty) {
       if (i == 27) value = c.lastPath;
       text += names[i] + "='" + value + "' ";
     }
-    const Options options(text.c_str());
+    const CupsOptions options(text.c_str());
     std::ostringstream status;
-    writeAdjustmentPPDRequests(status, lookUpAdjustmentValues(options.get(), options.count()), "u");
+    writeAdjustmentPPDRequests(status, adjustmentsOf(options), "u");
     EXPECT_EQ(status.str(), "PPD:PosAdju=" + c.expected + "\n") << text;
   }
 }

@@ -1,6 +1,8 @@
 // The PJL lines of the job header, captured through the saved-file target.
 #include "FilterTestSupport.h"
+#include "JobSettings.h"
 #include "Utility.h"
+#include "common/CupsOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -85,10 +87,13 @@ TEST(PrintJobType, SecurePrintLines) {
        ""},
   };
   for (const auto& c : cases) {
-    cups_option_t* options = nullptr;
-    const int count = cupsParseOptions(c.options.c_str(), 0, &options);
-    EXPECT_EQ(captured([&](std::FILE* f) { printJobType(false, f, options, count); }), c.expected) << c.options;
-    cupsFreeOptions(count, options);
+    const CupsOptions options(c.options.c_str());
+    std::string line = c.options;
+    char* argv[] = {const_cast<char*>("office"), const_cast<char*>("7"),    const_cast<char*>("alice"),
+                    const_cast<char*>("Report"), const_cast<char*>("1"),    line.data()};
+    const JobSettings settings = readJobSettings(argv, options.list, options.count, nullptr);
+    EXPECT_EQ(captured([&](std::FILE* f) { printJobType(false, f, settings.securePrint); }), c.expected)
+        << c.options;
   }
 }
 

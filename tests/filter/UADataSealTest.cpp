@@ -3,7 +3,7 @@
 
 #include "SafeText.h"
 #include "UADataSeal.h"
-#include "Utility.h"
+#include "StoredUserAuth.h"
 
 #include <gtest/gtest.h>
 
