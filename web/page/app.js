@@ -10,22 +10,37 @@ const api = home + "api/";
 const words = {
   en: {
     printer: "Printer:", summary: "Summary", others: "Other options",
-    command: "Print command", saveUser: "Save as My Defaults",
-    savePrinter: "Save as Printer Defaults", close: "Close",
-    closed: "The dialog is closed. Print with:", none: "(none)",
+    command: "Print command", copy: "Copy", copied: "Copied",
+    queuePlaceholder: "QUEUE", filePlaceholder: "FILE",
+    saveUser: "Save as My Defaults", savePrinter: "Save as Printer Defaults", close: "Close",
+    ended: "colorpanel-web has ended; nothing here is applied any more.",
+    printWith: "To print with these settings:",
+    none: "(none)",
   },
   ja: {
     printer: "プリンター:", summary: "概要", others: "その他のオプション",
-    command: "印刷コマンド", saveUser: "自分のデフォルトとして保存",
+    command: "印刷コマンド", copy: "コピー", copied: "コピーしました",
+    queuePlaceholder: "キュー名", filePlaceholder: "ファイル",
+    saveUser: "自分のデフォルトとして保存",
     savePrinter: "プリンターのデフォルトとして保存", close: "閉じる",
-    closed: "ダイアログを閉じました。印刷するには:", none: "(なし)",
+    ended: "colorpanel-web は終了しました。ここでの操作はもう反映されません。",
+    printWith: "この設定で印刷するには:",
+    none: "(なし)",
   },
 };
 
 const $ = (id) => document.getElementById(id);
 let state = null;
+let stopped = false;
+// The button that opened the window on screen, to take the focus back.
+let lastPressed = null;
+let opener = null;
+// Slider values as a window opened with them: the summary names those stops.
+let openedValues = {};
 // Requests go one after the other, in the order the user acted.
 let pending = Promise.resolve();
+
+const texts = () => words[state?.language] || words.en;
 
 function element(tag, attributes = {}, ...children) {
   const node = document.createElement(tag);
@@ -39,37 +54,38 @@ function element(tag, attributes = {}, ...children) {
   return node;
 }
 
+// One answer of the server; a fetch that fails means the program is gone.
 async function request(method, path, body) {
   const options = { method, headers: {} };
   if (body !== undefined) {
     options.headers["Content-Type"] = "application/json";
-    options.headers["X-Colorpanel-Token"] = token;
     options.body = JSON.stringify(body);
-  } else if (method === "POST") {
-    options.headers["X-Colorpanel-Token"] = token;
   }
+  if (method === "POST") options.headers["X-Colorpanel-Token"] = token;
   const response = await fetch(api + path, options);
-  return { ok: response.ok, body: await response.json() };
+  const answer = await response.json();
+  return { ok: response.ok, status: response.status, ...answer };
 }
 
 // aria-busy tells assistive technology (and tests) that answers are due.
 let outstanding = 0;
 
 function act(path, body) {
+  if (stopped) return pending;
   ++outstanding;
   $("sheet").setAttribute("aria-busy", "true");
   pending = pending.then(async () => {
     try {
       const answer = await request("POST", path, body);
-      if (answer.body.closed) return showClosed(answer.body);
+      if (answer.closed) return showClosed(answer.lp);
       if (!answer.ok) {
         const current = await request("GET", "state");
-        if (current.ok) render(current.body, [answer.body.error]);
+        if (current.ok) render(current, [answer.error]);
         return;
       }
-      render(answer.body);
-    } catch (error) {
-      showMessages([String(error)]);
+      render(answer);
+    } catch {
+      showClosed(state?.lp);
     } finally {
       if (--outstanding === 0) $("sheet").setAttribute("aria-busy", "false");
     }
@@ -149,45 +165,56 @@ function control(object) {
 
 const isArrow = (object) => object.kind === "label" && /^[\u2190-\u21ff]+$/.test(object.title);
 const pairsWithLabel = (object) => ["popup", "matrix", "slider"].includes(object.kind);
+const withoutColon = (title) => title.replace(/[:\uff1a]\s*$/, "");
+
+// The element that carries a drawn control's accessible name.
+const namedPart = (drawn) => drawn.matches("[role=radiogroup]") ? drawn
+  : drawn.querySelector("input, select") || drawn;
 
 // The children of a view, window or box, laid out in rows: a label and the
 // control after it share a row, push buttons in a run share one, a box and
-// the arrows pointing into the next box sit side by side.
-function surface(children, cancelName) {
+// the arrows pointing into the next box sit side by side. A control without
+// a label of its own is named by its box; pop-ups that follow an unlabelled
+// radio group are the choices of its cells, in order.
+function surface(children, context = {}) {
   const grid = element("div", { class: "grid" });
   const visible = children.filter((child) => !child.hidden);
+  let cellNames = [];
   for (let i = 0; i < visible.length; ++i) {
     const object = visible[i];
     if (object.kind === "box") {
-      const row = element("div", { class: "box-row" }, box(object, cancelName));
+      const row = element("div", { class: "box-row" }, box(object, context));
       let j = i + 1;
       const arrows = [];
       while (visible[j] && isArrow(visible[j])) arrows.push(visible[j++]);
       if (arrows.length && visible[j]?.kind === "box") {
         row.append(element("div", { class: "arrows", "aria-hidden": "true" },
           ...arrows.map((arrow) => element("span", { text: arrow.title }))),
-          box(visible[j], cancelName));
+          box(visible[j], context));
         i = j;
       }
       grid.append(row);
     } else if (object.kind === "label" && pairsWithLabel(visible[i + 1] || {}) && !isArrow(object)) {
-      const [labelled, words] = scaled(visible, ++i);
-      const named = labelled.matches("[role=radiogroup]") ? labelled
-        : labelled.querySelector("input, select") || labelled;
-      named.setAttribute("aria-label", object.title.replace(/[:\uff1a]\s*$/, ""));
+      const name = withoutColon(object.title);
+      const [labelled, scale] = scaled(visible, ++i, name);
+      namedPart(labelled).setAttribute("aria-label", name);
       grid.append(element("div", { class: "field" }, control(object), labelled));
-      i += words;
+      i += scale;
+      cellNames = [];
     } else if (object.kind === "button") {
       const run = element("div", { class: "button-row" });
       while (visible[i]?.kind === "button") run.append(control(visible[i++]));
       --i;
-      if (cancelName && [...run.children].some((b) => b.dataset.name === cancelName))
+      if (context.cancelName && [...run.children].some((b) => b.dataset.name === context.cancelName))
         run.classList.add("window-buttons");
       grid.append(run);
     } else if (pairsWithLabel(object)) {
-      const [drawn, words] = scaled(visible, i);
+      const name = object.kind === "popup" && cellNames.length ? cellNames.shift() : context.boxName;
+      const [drawn, scale] = scaled(visible, i, name);
+      if (name) namedPart(drawn).setAttribute("aria-label", name);
+      if (object.kind === "matrix") cellNames = object.cells.map((cell) => cell.title);
       grid.append(element("div", { class: "field" }, element("span"), drawn));
-      i += words;
+      i += scale;
     } else {
       grid.append(element("div", { class: "field wide" }, control(object)));
     }
@@ -197,29 +224,42 @@ function surface(children, cancelName) {
 
 // A control, and how many of the objects after it it drew: a slider takes
 // the labels after it as the words of its scale.
-function scaled(visible, index) {
+function scaled(visible, index, name) {
   const object = visible[index];
   const drawn = control(object);
   if (object.kind !== "slider") return [drawn, 0];
-  const words = [];
+  const scale = [];
   for (let j = index + 1; visible[j]?.kind === "label" && !isArrow(visible[j]); ++j)
-    words.push(visible[j]);
-  if (words.length) drawn.append(element("span", { class: "scale" },
-    ...words.map((word) => control(word))));
-  return [drawn, words.length];
+    scale.push(visible[j]);
+  if (scale.length) drawn.append(element("span", { class: "scale", "aria-hidden": "true" },
+    ...scale.map((word) => control(word))));
+  const valueText = stopText(object, scale.map((word) => word.title), name);
+  if (valueText) drawn.querySelector("input").setAttribute("aria-valuetext", valueText);
+  return [drawn, scale.length];
 }
 
-function box(object, cancelName) {
+// What a slider's stop is called: the word of its scale under it, or else,
+// at the stop the window opened with, the summary's text for the slider.
+function stopText(object, scale, name) {
+  const stops = Math.max(object.ticks, 2);
+  const stop = Math.round((object.value - object.min) / ((object.max - object.min) || 1) * (stops - 1));
+  for (let k = 0; k < scale.length && scale.length > 1; ++k)
+    if (Math.round(k * (stops - 1) / (scale.length - 1)) === stop) return scale[k];
+  const row = state.summary.find(([label]) => label === name);
+  return row && openedValues[object.name] === object.value ? row[1] : null;
+}
+
+function box(object, context) {
   return element("fieldset", { class: "box" },
     element("legend", { text: object.title }),
-    surface(object.children || [], cancelName));
+    surface(object.children || [], { ...context, boxName: object.title }));
 }
 
 function showMessages(messages, inWindow) {
   const area = inWindow ? $("window-messages") : $("messages");
   area.replaceChildren(...messages.map((message) =>
     element("p", { class: /^refused|^could not|cannot|not authori[sz]ed|forbidden/i.test(message)
-      ? "warning" : "note", text: message })));
+      ? "refused" : "note", text: message })));
 }
 
 // Which control had the focus, to give it back after redrawing.
@@ -229,21 +269,52 @@ function focusKey() {
 }
 
 function restoreFocus(key) {
-  if (!key) return;
+  if (!key) return false;
   const target = document.querySelector(`[data-name="${CSS.escape(key)}"]`) || $(key);
-  if (target && !target.disabled) target.focus();
+  if (!target || target.disabled) return false;
+  target.focus();
+  return true;
 }
+
+// Sliders of a window as it opens: their values are the committed ones.
+function rememberOpenedValues(window) {
+  openedValues = {};
+  const walk = (children) => children.forEach((child) => {
+    if (child.kind === "slider") openedValues[child.name] = child.value;
+    walk(child.children || []);
+  });
+  walk(window.children || []);
+}
+
+// The print command as shell words, each one (an option with its value) kept
+// on one line; a PPD alone names no queue and no file, so the page says
+// where they go.
+function drawCommand(code, lpArgs) {
+  const w = texts();
+  const args = [...lpArgs];
+  const parts = [];
+  const placeholder = (text) => element("span", { class: "placeholder", text });
+  if (!state?.queue) parts.push(element("span", { text: "-d " }, placeholder(w.queuePlaceholder)));
+  for (let i = 1; i < args.length; ++i) {
+    const pair = args[i].startsWith("-") && i + 1 < args.length && !args[i + 1].startsWith("-");
+    parts.push(element("span", { text: pair ? `${args[i]} ${args[++i]}` : args[i] }));
+  }
+  if (!state?.queue) parts.push(placeholder(w.filePlaceholder));
+  code.replaceChildren(element("span", { text: args[0] ?? "lp" }));
+  for (const part of parts) code.append(" ", part);
+}
+
+const lpArgsOf = (answer) => answer.lpArgs ?? (answer.lp ?? "lp").split(" ");
 
 function render(next, extraMessages = []) {
   const key = focusKey();
   state = next;
-  const w = words[state.language] || words.en;
+  const w = texts();
   document.documentElement.lang = state.language;
   document.title = `${state.panel} \u2013 ${state.queue || state.printer}`;
   $("printer-label").textContent = w.printer;
   $("printer").textContent = state.queue ? `${state.queue} (${state.printer})` : state.printer;
   $("panel-name").textContent = state.panel;
-  $("panel").replaceChildren(surface(state.surface.children || []));
   $("summary-title").textContent = w.summary;
   $("summary").replaceChildren(...state.summary.flatMap(([label, value]) =>
     [element("dt", { text: label }), element("dd", { text: value })]));
@@ -261,7 +332,8 @@ function render(next, extraMessages = []) {
       element("label", { for: select.id, class: "label", text: option.text }), select);
   }));
   $("lp-title").textContent = w.command;
-  $("lp").textContent = state.lp;
+  $("copy").textContent = w.copy;
+  drawCommand($("lp"), lpArgsOf(state));
   $("save-user").textContent = w.saveUser;
   $("save-printer").textContent = w.savePrinter;
   $("save-user").hidden = $("save-printer").hidden = !state.canSave;
@@ -269,43 +341,91 @@ function render(next, extraMessages = []) {
 
   const dialog = $("window");
   const messages = [...state.messages, ...extraMessages];
+  const opening = state.window && !dialog.open;
+  if (opening) rememberOpenedValues(state.window);
+  $("panel").replaceChildren(surface(state.surface.children || []));
+  let focusTo = key;
   if (state.window) {
     $("window-title").textContent = state.window.title;
-    $("window-body").replaceChildren(surface(state.window.children || [], state.window.cancel));
+    $("window-body").replaceChildren(surface(state.window.children || [],
+      { cancelName: state.window.cancel }));
     showMessages(messages, true);
-    if (!dialog.open) dialog.showModal();
+    if (opening) {
+      opener = lastPressed;
+      dialog.showModal();
+      focusTo = null;
+    }
   } else {
-    if (dialog.open) dialog.close();
+    if (dialog.open) {
+      dialog.close();
+      focusTo = opener;
+      opener = null;
+    }
     $("window-messages").replaceChildren();
   }
   showMessages(state.window ? [] : messages, false);
-  restoreFocus(key);
+  restoreFocus(focusTo);
 }
 
-function showClosed(answer) {
-  const w = words[state?.language] || words.en;
-  if ($("window").open) $("window").close();
+// The program has ended (closed from the page, or stopped): the page says
+// so and keeps only the print command; an open window can still be put away.
+function showClosed(lp) {
+  stopped = true;
+  const w = texts();
+  const lpArgs = lp === undefined ? ["lp"] : lpArgsOf({ lp });
+  $("sheet").inert = true;
   $("sheet").hidden = true;
   $("closed").hidden = false;
-  $("closed-text").textContent = w.closed;
-  $("closed-lp").textContent = answer.lp;
+  $("closed-title").textContent = w.ended;
+  $("closed-text").textContent = w.printWith;
+  drawCommand($("closed-lp"), lpArgs);
+  const dialog = $("window");
+  if (dialog.open) {
+    for (const input of $("window-body").querySelectorAll("input, select, button"))
+      input.disabled = !input.closest(".window-buttons");
+    $("window-messages").replaceChildren(element("p", { class: "failed", text: w.ended }));
+  } else {
+    $("closed-title").focus();
+  }
 }
 
+$("window").addEventListener("close", () => {
+  if (stopped) $("closed-title").focus();
+});
 document.addEventListener("click", (event) => {
   const button = event.target.closest("button[data-name]");
-  if (button && !button.disabled) sendEvent({ type: "click", target: button.dataset.name });
+  if (!button || button.disabled) return;
+  if (stopped) {
+    if (button.closest("#window")) $("window").close();
+    return;
+  }
+  lastPressed = button.dataset.name;
+  sendEvent({ type: "click", target: button.dataset.name });
 });
 // Escape in a window presses its Cancel button, as the platform does.
 $("window").addEventListener("cancel", (event) => {
+  if (stopped) return;
   event.preventDefault();
   if (state?.window?.cancel) sendEvent({ type: "click", target: state.window.cancel });
 });
 $("save-user").addEventListener("click", () => act("save", { to: "user" }));
 $("save-printer").addEventListener("click", () => act("save", { to: "printer" }));
 $("close").addEventListener("click", () => act("close"));
+$("copy").addEventListener("click", async () => {
+  const text = $("lp").textContent;
+  try {
+    await navigator.clipboard.writeText(text);
+    $("copy-note").textContent = texts().copied;
+    setTimeout(() => { $("copy-note").textContent = ""; }, 2000);
+  } catch {
+    // Without the clipboard the command is selected for the user to copy.
+    getSelection().selectAllChildren($("lp"));
+  }
+});
 
 request("GET", "state").then((answer) => {
-  if (answer.ok) render(answer.body);
-  else showMessages([answer.body.error]);
+  if (answer.ok) render(answer);
+  else showMessages([answer.error]);
+}).catch(() => showClosed()).finally(() => {
   if (outstanding === 0) $("sheet").setAttribute("aria-busy", "false");
 });
