@@ -98,8 +98,4 @@ std::string usageText() {
          "  --script FILE     read commands from FILE instead of standard input\n";
 }
 
-std::filesystem::path defaultPluginFolder(const std::filesystem::path& program) {
-  return (program.parent_path() / PRINTDIALOG_PLUGIN_FROM_BINDIR).lexically_normal();
-}
-
 }  // namespace printdialog

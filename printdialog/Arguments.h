@@ -13,7 +13,7 @@ namespace printdialog {
 
 struct Arguments {
   std::filesystem::path ppd;
-  // Absent: the bundle installed beside the program (defaultPluginFolder).
+  // Absent: the bundle installed beside the program (host::installedPluginFolder).
   std::optional<std::filesystem::path> plugin;
   // Each -o argument as given; marked in order, as lp's options are.
   std::vector<std::string> jobOptions;
@@ -34,10 +34,5 @@ struct ParsedArguments {
 ParsedArguments parseArguments(const std::vector<std::string>& args);
 
 std::string usageText();
-
-// Where `cmake --install` puts the colour panel relative to the program:
-// <prefix>/<libdir>/quorin/colorpanel.plugin, found from the program's own
-// location so that an installed tree can be moved as a whole.
-std::filesystem::path defaultPluginFolder(const std::filesystem::path& program);
 
 }  // namespace printdialog

@@ -27,15 +27,17 @@ class View;
 class Window;
 }  // namespace ui
 
-namespace printdialog {
-
+namespace host {
 class Session;
+}  // namespace host
+
+namespace printdialog {
 
 class Interpreter : public ui::EventSource {
  public:
   enum class Style { script, terminal };
   // `sourceName` places errors: "demo.script:4: ..."; empty at a terminal.
-  Interpreter(Session& session, Console& console, LineSource& lines, std::string sourceName,
+  Interpreter(host::Session& session, host::Console& console, LineSource& lines, std::string sourceName,
               Style style);
   ~Interpreter() override;
 
@@ -75,8 +77,8 @@ class Interpreter : public ui::EventSource {
   // A line that is not a command the host can carry out.
   void fail(const std::string& message);
 
-  Session& session_;
-  Console& console_;
+  host::Session& session_;
+  host::Console& console_;
   LineSource& lines_;
   std::string sourceName_;
   Style style_;

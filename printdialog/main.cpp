@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   using namespace printdialog;
-  Console console(std::cout, std::cerr);
+  host::Console console(std::cout, std::cerr, "printdialog");
   const ParsedArguments parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.help) {
     std::cout << usageText();

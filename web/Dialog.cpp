@@ -39,8 +39,8 @@ std::unique_ptr<Dialog> Dialog::open(DialogSetup setup, std::ostream& err, std::
 }
 
 bool Dialog::openSession(std::string* error) {
-  std::unique_ptr<printdialog::Session> session =
-      printdialog::Session::open(setup_.session, console_, error);
+  std::unique_ptr<host::Session> session =
+      host::Session::open(setup_.session, console_, error);
   if (!session) return false;
   session_ = std::move(session);
   return true;
@@ -198,8 +198,8 @@ nlohmann::json Dialog::state(std::optional<long> event) {
 
 std::string Dialog::lpLine() const {
   std::string line = "lp";
-  if (setup_.queue) line += " -d " + printdialog::shellWord(*setup_.queue);
-  const std::string options = printdialog::optionsLine(session_->jobChoices());
+  if (setup_.queue) line += " -d " + host::shellWord(*setup_.queue);
+  const std::string options = host::optionsLine(session_->jobChoices());
   return options.empty() ? line : line + " " + options;
 }
 

@@ -53,11 +53,11 @@ struct Job {
 // Stores the panel's choices for the queue; false with a message for a
 // person when cupsd refuses or cannot be reached.
 using SaveChoices = std::function<bool(SaveTarget to,
-                                       const std::vector<printdialog::MarkedChoice>& choices,
+                                       const std::vector<host::MarkedChoice>& choices,
                                        std::string* message)>;
 
 struct DialogSetup {
-  printdialog::SessionSetup session;
+  host::SessionSetup session;
   // False: the first request that names the browser's language picks it
   // (before any event changed the panel).
   bool languageFixed = false;
@@ -100,8 +100,8 @@ class Dialog : public ui::EventSource {
 
   DialogSetup setup_;
   std::ostringstream said_;
-  printdialog::Console console_;
-  std::unique_ptr<printdialog::Session> session_;
+  host::Console console_;
+  std::unique_ptr<host::Session> session_;
   JobQueue<Job> jobs_;
   // The event being dispatched, answered when the thread asks for the next.
   std::optional<Job> current_;

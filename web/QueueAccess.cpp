@@ -11,7 +11,7 @@ std::optional<cupsqueue::QueueSnapshot> openQueue(const std::optional<std::strin
                                                   std::string* error) {
   if (queue) return cupsqueue::fetchQueue(*queue, error);
   const std::optional<cupsqueue::PanelQueues> found =
-      cupsqueue::findPanelQueues(printdialog::requiredPanelOptions(), error);
+      cupsqueue::findPanelQueues(host::requiredPanelOptions(), error);
   if (!found) return std::nullopt;
   const bool defaultFits =
       found->defaultQueue && std::ranges::find(found->queues, *found->defaultQueue) != found->queues.end();
@@ -37,10 +37,10 @@ std::vector<std::string> savedChoiceOptions(const cupsqueue::QueueSnapshot& snap
 }
 
 SaveChoices queueSaver(std::string queue) {
-  return [queue](SaveTarget to, const std::vector<printdialog::MarkedChoice>& choices,
+  return [queue](SaveTarget to, const std::vector<host::MarkedChoice>& choices,
                  std::string* message) {
     std::vector<cupsqueue::OptionValue> values;
-    for (const printdialog::MarkedChoice& choice : choices)
+    for (const host::MarkedChoice& choice : choices)
       values.push_back({choice.option, choice.choice});
     std::string error;
     const bool saved = to == SaveTarget::user

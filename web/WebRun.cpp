@@ -6,9 +6,9 @@
 #include <iostream>
 #include <thread>
 
-#include "Arguments.h"
 #include "Dialog.h"
 #include "OpenInBrowser.h"
+#include "PluginFolder.h"
 #include "QueueAccess.h"
 #include "WebServer.h"
 #include "controls/ContractViolation.h"
@@ -18,10 +18,7 @@ namespace {
 
 std::filesystem::path pluginFolder(const WebArguments& args,
                                    const std::filesystem::path& invokedAs) {
-  if (args.plugin) return *args.plugin;
-  std::error_code ec;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return printdialog::defaultPluginFolder(ec ? invokedAs : program);
+  return args.plugin ? *args.plugin : host::installedPluginFolder(invokedAs);
 }
 
 // SIGINT and SIGTERM close the dialog: they are blocked in every thread and

@@ -123,12 +123,12 @@ TEST(SurfaceJson, StatesOfEachKindAndTheWindowsCancelButton) {
 }
 
 TEST(DisplayText, ATextThatIsNotUtf8ShowsItsKeyword) {
-  EXPECT_EQ(printdialog::displayText("600 dpi", "600dpi"), "600 dpi");
-  EXPECT_EQ(printdialog::displayText("\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa", "High"), "\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa");
-  EXPECT_EQ(printdialog::displayText("\xe9\xab", "High"), "High");  // cut mid-character
-  EXPECT_EQ(printdialog::displayText("Fine \xff", "Fine"), "Fine");
-  EXPECT_EQ(printdialog::displayText("", "Fine"), "Fine");
-  EXPECT_EQ(printdialog::displayText(nullptr, "Fine"), "Fine");
+  EXPECT_EQ(host::displayText("600 dpi", "600dpi"), "600 dpi");
+  EXPECT_EQ(host::displayText("\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa", "High"), "\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa");
+  EXPECT_EQ(host::displayText("\xe9\xab", "High"), "High");  // cut mid-character
+  EXPECT_EQ(host::displayText("Fine \xff", "Fine"), "Fine");
+  EXPECT_EQ(host::displayText("", "Fine"), "Fine");
+  EXPECT_EQ(host::displayText(nullptr, "Fine"), "Fine");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "HostCallback.h"
 
-namespace printdialog {
+namespace host {
 
 std::string describeMove(const ChoiceMove& move) {
   return move.option + ": " + (move.from.empty() ? "(none)" : move.from) + " -> " + move.to;
@@ -21,4 +21,4 @@ bool NegotiatingHostCallback::willChangePPDOptionKeyValue(
   return true;
 }
 
-}  // namespace printdialog
+}  // namespace host

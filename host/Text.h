@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace printdialog {
+namespace host {
 
 bool sameIgnoringCase(std::string_view a, std::string_view b);
 bool startsIgnoringCase(std::string_view text, std::string_view start);
@@ -18,4 +18,4 @@ bool isValidUtf8(const char* text);
 // PPD text is never shown blank or garbled.
 std::string displayText(const char* text, const std::string& keyword);
 
-}  // namespace printdialog
+}  // namespace host

@@ -8,7 +8,7 @@
 
 #include "Text.h"
 
-namespace printdialog {
+namespace host {
 namespace {
 
 struct Options {
@@ -268,4 +268,4 @@ std::vector<MarkedChoice> PrintSettings::conflictsWith(const char* option,
   return list;
 }
 
-}  // namespace printdialog
+}  // namespace host

@@ -9,7 +9,7 @@
 #include "PrintSettings.h"
 #include "printext/PrintDialogExtension.h"
 
-namespace printdialog {
+namespace host {
 
 // Without negotiation: the panel keeps its choices to itself.
 class HostCallback : public printext::PDEPluginCallback {
@@ -40,4 +40,4 @@ class NegotiatingHostCallback : public HostCallback, public printext::PPDChangeN
 // "QXControl: Auto -> Office"
 std::string describeMove(const ChoiceMove& move);
 
-}  // namespace printdialog
+}  // namespace host

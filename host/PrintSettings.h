@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace printdialog {
+namespace host {
 
 struct MarkedChoice {
   std::string option;
@@ -142,4 +142,4 @@ class PrintSettings {
   std::set<std::string> moved_;
 };
 
-}  // namespace printdialog
+}  // namespace host

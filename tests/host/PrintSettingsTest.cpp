@@ -5,7 +5,7 @@
 
 #include "PrintSettings.h"
 
-namespace printdialog {
+namespace host {
 namespace {
 
 std::string exampleText() {
@@ -195,4 +195,4 @@ TEST(PrintSettings, ApplyRefusesWhatItCannotResolve) {
 }
 
 }  // namespace
-}  // namespace printdialog
+}  // namespace host

@@ -30,7 +30,7 @@ namespace ui {
 class View;
 }
 
-namespace printdialog {
+namespace host {
 
 struct SessionSetup {
   std::filesystem::path ppd;
@@ -123,4 +123,4 @@ class Session {
   std::vector<std::string> declared_;
 };
 
-}  // namespace printdialog
+}  // namespace host

@@ -9,7 +9,7 @@
 #include "bundle/Bundle.h"
 #include "controls/Controls.h"
 
-namespace printdialog {
+namespace host {
 
 std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& console,
                                        std::string* error) {
@@ -174,4 +174,4 @@ bool Session::leavePanel() {
 
 void Session::leave() { leavePanel(); }
 
-}  // namespace printdialog
+}  // namespace host
