@@ -16,6 +16,34 @@ const words = {
     ended: "colorpanel-web has ended; nothing here is applied any more.",
     printWith: "To print with these settings:",
     none: "(none)",
+    unsaved: "Unsaved changes", revert: "Revert to Saved",
+    elsewhere: "Changed in another tab or window; this page now shows those settings.",
+    authTitle: "Administrator needed",
+    authText: (queue) => `Saving the printer defaults of ${queue} needs an administrator's name and password. They are sent once for this save and not kept.`,
+    authUser: "Name", authPassword: "Password", authSave: "Save", cancel: "Cancel",
+    authRejected: "That name and password were not accepted.",
+    records: {
+      refused: (r) => r.conflict
+        ? `${r.optionText} cannot be ${r.choiceText} with ${r.conflict.optionText} ${r.conflict.choiceText}.`
+        : `${r.optionText} cannot be ${r.choiceText}.`,
+      adjusted: (r) => r.conflict
+        ? `${r.optionText} changed from ${r.fromText} to ${r.toText} to go with ${r.conflict.optionText} ${r.conflict.choiceText}.`
+        : `${r.optionText} changed from ${r.fromText} to ${r.toText}.`,
+      clamped: (r, name) => `${name} is at most ${r.limit}: ${r.value} became ${r.limit}.`,
+      clampedLow: (r, name) => `${name} is at least ${r.limit}: ${r.value} became ${r.limit}.`,
+      saved: (r) => r.to === "printer" ? `Saved as the printer defaults of ${r.queue}.`
+        : `Saved as your defaults for ${r.queue}.`,
+      atStart: (text) => `As started: ${text}`,
+      failed: {
+        windowOpen: () => "Close the open window with OK or Cancel first.",
+        notSaveable: () => "Only a print queue's settings can be saved; this page shows a PPD file.",
+        unreachable: (r) => `The print service could not be reached to save the defaults of ${r.queue}.`,
+        forbidden: (r) => `Only an administrator can save the printer defaults of ${r.queue}.`,
+        needsAuth: (r) => `Saving the printer defaults of ${r.queue} needs an administrator.`,
+        badRequest: () => "The program did not understand the page's request; reload the page.",
+        other: () => "That did not work.",
+      },
+    },
   },
   ja: {
     printer: "プリンター:", summary: "概要", others: "その他のオプション",
@@ -26,6 +54,34 @@ const words = {
     ended: "colorpanel-web は終了しました。ここでの操作はもう反映されません。",
     printWith: "この設定で印刷するには:",
     none: "(なし)",
+    unsaved: "未保存の変更があります", revert: "保存済みの設定に戻す",
+    elsewhere: "別のタブまたはウィンドウで変更されました。このページはその設定を表示しています。",
+    authTitle: "管理者が必要です",
+    authText: (queue) => `${queue} のプリンターのデフォルトを保存するには、管理者の名前とパスワードが必要です。この保存に一度だけ送られ、保管されません。`,
+    authUser: "名前", authPassword: "パスワード", authSave: "保存", cancel: "キャンセル",
+    authRejected: "その名前とパスワードは受け付けられませんでした。",
+    records: {
+      refused: (r) => r.conflict
+        ? `${r.conflict.optionText}が${r.conflict.choiceText}のときは、${r.optionText}を${r.choiceText}にできません。`
+        : `${r.optionText}を${r.choiceText}にできません。`,
+      adjusted: (r) => r.conflict
+        ? `${r.conflict.optionText}が${r.conflict.choiceText}のため、${r.optionText}を${r.fromText}から${r.toText}に変えました。`
+        : `${r.optionText}を${r.fromText}から${r.toText}に変えました。`,
+      clamped: (r, name) => `${name}の上限は${r.limit}です。${r.value}は${r.limit}になりました。`,
+      clampedLow: (r, name) => `${name}の下限は${r.limit}です。${r.value}は${r.limit}になりました。`,
+      saved: (r) => r.to === "printer" ? `${r.queue} のプリンターのデフォルトとして保存しました。`
+        : `${r.queue} の自分のデフォルトとして保存しました。`,
+      atStart: (text) => `起動時の設定: ${text}`,
+      failed: {
+        windowOpen: () => "先に、開いているウィンドウを OK かキャンセルで閉じてください。",
+        notSaveable: () => "保存できるのはプリンターキューの設定だけです。このページは PPD ファイルを表示しています。",
+        unreachable: (r) => `${r.queue} のデフォルトを保存するための印刷サービスに接続できませんでした。`,
+        forbidden: (r) => `${r.queue} のプリンターのデフォルトを保存できるのは管理者だけです。`,
+        needsAuth: (r) => `${r.queue} のプリンターのデフォルトを保存するには管理者が必要です。`,
+        badRequest: () => "プログラムがページの要求を理解できませんでした。ページを再読み込みしてください。",
+        other: () => "できませんでした。",
+      },
+    },
   },
 };
 
@@ -54,7 +110,8 @@ function element(tag, attributes = {}, ...children) {
   return node;
 }
 
-// One answer of the server; a fetch that fails means the program is gone.
+// One answer of the server, with its HTTP status; a fetch that fails means
+// the program is gone.
 async function request(method, path, body) {
   const options = { method, headers: {} };
   if (body !== undefined) {
@@ -63,8 +120,21 @@ async function request(method, path, body) {
   }
   if (method === "POST") options.headers["X-Colorpanel-Token"] = token;
   const response = await fetch(api + path, options);
-  const answer = await response.json();
-  return { ok: response.ok, status: response.status, ...answer };
+  return { status: response.status, ...shaped(await response.json()) };
+}
+
+// A server that reports in sentences rather than records, keeps no version
+// and gives the command as one line: its answers in the page's shape.
+function shaped(body) {
+  if (Array.isArray(body.records)) return body;
+  const notes = [...(body.messages ?? []), ...(body.error ? [body.error] : [])];
+  const current = body.closed || body.error ? null : body;
+  return {
+    state: current && { ...current, lpArgs: current.lp.split(" ") },
+    records: notes.map((text) => ({ kind: "note", text })),
+    closed: Boolean(body.closed),
+    lpArgs: body.lp?.split(" "),
+  };
 }
 
 // aria-busy tells assistive technology (and tests) that answers are due.
@@ -74,23 +144,25 @@ function act(path, body) {
   if (stopped) return pending;
   ++outstanding;
   $("sheet").setAttribute("aria-busy", "true");
+  $("elsewhere").hidden = true;
   pending = pending.then(async () => {
     try {
-      const answer = await request("POST", path, body);
-      if (answer.closed) return showClosed(answer.lp);
-      if (!answer.ok) {
-        const current = await request("GET", "state");
-        if (current.ok) render(current, [answer.error]);
-        return;
-      }
-      render(answer);
+      take(await request("POST", path, body));
     } catch {
-      showClosed(state?.lp);
+      showClosed(state?.lpArgs);
     } finally {
       if (--outstanding === 0) $("sheet").setAttribute("aria-busy", "false");
     }
   });
   return pending;
+}
+
+// Draws an answer: the state it carries, what happened, or the end.
+function take(answer) {
+  if (answer.closed) return showClosed(answer.lpArgs ?? answer.state?.lpArgs ?? state?.lpArgs);
+  if (answer.state) render(answer.state);
+  showRecords(answer.records);
+  if (answer.status === 401 && answer.records.some((r) => r.reason === "needsAuth")) askAdministrator();
 }
 
 const sendEvent = (event) => act("event", event);
@@ -255,11 +327,49 @@ function box(object, context) {
     surface(object.children || [], { ...context, boxName: object.title }));
 }
 
-function showMessages(messages, inWindow) {
-  const area = inWindow ? $("window-messages") : $("messages");
-  area.replaceChildren(...messages.map((message) =>
-    element("p", { class: /^refused|^could not|cannot|not authori[sz]ed|forbidden/i.test(message)
-      ? "refused" : "note", text: message })));
+// What happened, in the page's words: a refusal or an adjustment inside a
+// window in the window's own area, the rest under the panel; the summary
+// and "Other options" rows concerned are marked. Plain acceptance says nothing.
+function showRecords(records) {
+  const shown = records.filter((record) => record.kind !== "accepted");
+  const inWindow = $("window").open;
+  const area = (record) => record.inWindow && inWindow ? $("window-messages") : $("messages");
+  for (const place of [$("messages"), $("window-messages")]) place.replaceChildren();
+  for (const record of shown) {
+    const text = recordText(record);
+    area(record).append(element("p", { class: record.kind }, text,
+      record.detail ? element("span", { class: "detail", text: record.detail }) : null));
+  }
+  for (const row of document.querySelectorAll(".concerned")) row.classList.remove("concerned");
+  for (const record of shown.filter((r) => r.kind === "refused" || r.kind === "adjusted"))
+    for (const concerned of [record, record.conflict].filter(Boolean)) markRow(concerned);
+}
+
+function recordText(record) {
+  const phrases = texts().records;
+  let text;
+  if (record.text) {
+    text = record.text;
+  } else if (record.kind === "failed") {
+    text = record.reason === "closed" ? texts().ended
+      : (phrases.failed[record.reason] || phrases.failed.other)(record);
+  } else if (record.control) {
+    const name = document.querySelector(`[data-name="${CSS.escape(record.control)}"]`)
+      ?.getAttribute("aria-label") || "";
+    text = (record.value > record.limit ? phrases.clamped : phrases.clampedLow)(record, name);
+  } else {
+    text = phrases[record.kind](record);
+  }
+  return record.reason === "startupConflict" ? phrases.atStart(text) : text;
+}
+
+function markRow(option) {
+  for (const term of $("summary").querySelectorAll("dt"))
+    if (term.textContent === option.optionText) {
+      term.classList.add("concerned");
+      term.nextElementSibling.classList.add("concerned");
+    }
+  $("o-" + option.option)?.closest(".field").classList.add("concerned");
 }
 
 // Which control had the focus, to give it back after redrawing.
@@ -304,9 +414,7 @@ function drawCommand(code, lpArgs) {
   for (const part of parts) code.append(" ", part);
 }
 
-const lpArgsOf = (answer) => answer.lpArgs ?? (answer.lp ?? "lp").split(" ");
-
-function render(next, extraMessages = []) {
+function render(next) {
   const key = focusKey();
   state = next;
   const w = texts();
@@ -333,14 +441,18 @@ function render(next, extraMessages = []) {
   }));
   $("lp-title").textContent = w.command;
   $("copy").textContent = w.copy;
-  drawCommand($("lp"), lpArgsOf(state));
+  drawCommand($("lp"), state.lpArgs);
   $("save-user").textContent = w.saveUser;
   $("save-printer").textContent = w.savePrinter;
-  $("save-user").hidden = $("save-printer").hidden = !state.canSave;
+  $("revert").textContent = w.revert;
+  $("unsaved").textContent = w.unsaved;
+  $("save-user").hidden = $("save-printer").hidden = $("revert").hidden = !state.canSave;
+  $("revert").disabled = !state.unsaved;
+  $("unsaved").hidden = !state.unsaved;
   $("close").textContent = w.close;
+  $("elsewhere").textContent = w.elsewhere;
 
   const dialog = $("window");
-  const messages = [...state.messages, ...extraMessages];
   const opening = state.window && !dialog.open;
   if (opening) rememberOpenedValues(state.window);
   $("panel").replaceChildren(surface(state.surface.children || []));
@@ -349,30 +461,25 @@ function render(next, extraMessages = []) {
     $("window-title").textContent = state.window.title;
     $("window-body").replaceChildren(surface(state.window.children || [],
       { cancelName: state.window.cancel }));
-    showMessages(messages, true);
     if (opening) {
       opener = lastPressed;
       dialog.showModal();
       focusTo = null;
     }
-  } else {
-    if (dialog.open) {
-      dialog.close();
-      focusTo = opener;
-      opener = null;
-    }
-    $("window-messages").replaceChildren();
+  } else if (dialog.open) {
+    dialog.close();
+    focusTo = opener;
+    opener = null;
   }
-  showMessages(state.window ? [] : messages, false);
   restoreFocus(focusTo);
 }
 
 // The program has ended (closed from the page, or stopped): the page says
 // so and keeps only the print command; an open window can still be put away.
-function showClosed(lp) {
+function showClosed(lpArgs = ["lp"]) {
   stopped = true;
   const w = texts();
-  const lpArgs = lp === undefined ? ["lp"] : lpArgsOf({ lp });
+  for (const other of [$("auth")]) if (other.open) other.close();
   $("sheet").inert = true;
   $("sheet").hidden = true;
   $("closed").hidden = false;
@@ -389,6 +496,66 @@ function showClosed(lp) {
   }
 }
 
+// The dialog is shared by every open tab: the server answers this request
+// once the dialog has changed, or after a while with nothing new. A failed
+// request is asked once more before the page takes the program for ended.
+async function watch() {
+  while (!stopped && state.version !== undefined) {
+    let answer;
+    try {
+      answer = await request("GET", `state?since=${state.version}`);
+    } catch {
+      try {
+        answer = await request("GET", "state");
+      } catch {
+        return showClosed(state.lpArgs);
+      }
+    }
+    if (stopped) return;
+    if (answer.closed) return showClosed(answer.lpArgs ?? state.lpArgs);
+    if (!answer.state) {
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+    } else if (outstanding === 0 && answer.state.version > state.version) {
+      render(answer.state);
+      showRecords(answer.records);
+      $("elsewhere").hidden = false;
+    }
+  }
+}
+
+// cupsd wants an administrator for the printer's defaults: the page asks for
+// a name and password, sent with that one save and kept nowhere.
+let authTried = false;
+
+function askAdministrator() {
+  const w = texts();
+  const dialog = $("auth");
+  $("auth-title").textContent = w.authTitle;
+  $("auth-text").textContent = w.authText(state.queue);
+  $("auth-user-label").textContent = w.authUser;
+  $("auth-password-label").textContent = w.authPassword;
+  $("auth-cancel").textContent = w.cancel;
+  $("auth-save").textContent = w.authSave;
+  $("auth-message").replaceChildren(...authTried
+    ? [element("p", { class: "failed", text: w.authRejected })] : []);
+  if (!dialog.open) dialog.showModal();
+  ($("auth-user").value ? $("auth-password") : $("auth-user")).focus();
+}
+
+$("auth-form").addEventListener("submit", (event) => {
+  event.preventDefault();
+  const user = $("auth-user").value;
+  const password = $("auth-password").value;
+  $("auth-password").value = "";
+  authTried = true;
+  $("auth").close();
+  act("save", { to: "printer", user, password }).then(() => { authTried = false; });
+});
+$("auth-cancel").addEventListener("click", () => $("auth").close());
+$("auth").addEventListener("close", () => {
+  $("auth-password").value = "";
+  if (!stopped) $("save-printer").focus();
+});
 $("window").addEventListener("close", () => {
   if (stopped) $("closed-title").focus();
 });
@@ -411,6 +578,7 @@ $("window").addEventListener("cancel", (event) => {
 $("save-user").addEventListener("click", () => act("save", { to: "user" }));
 $("save-printer").addEventListener("click", () => act("save", { to: "printer" }));
 $("close").addEventListener("click", () => act("close"));
+$("revert").addEventListener("click", () => act("revert"));
 $("copy").addEventListener("click", async () => {
   const text = $("lp").textContent;
   try {
@@ -424,8 +592,8 @@ $("copy").addEventListener("click", async () => {
 });
 
 request("GET", "state").then((answer) => {
-  if (answer.ok) render(answer);
-  else showMessages([answer.error]);
+  take(answer);
+  if (state && !stopped) watch();
 }).catch(() => showClosed()).finally(() => {
   if (outstanding === 0) $("sheet").setAttribute("aria-busy", "false");
 });
