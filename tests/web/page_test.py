@@ -134,7 +134,7 @@ class PageTest(unittest.TestCase):
 
 
 ENGLISH = {
-    "tag": "en", "suffix": "",
+    "tag": "en",
     "names": {"cmykInputProfilePopupButton": "CMYK Input Profile",
               "cmykLinkProfilePopupButton": "CMYK Device Link Profile",
               "cmykProfileMatrix": "Input",
@@ -144,7 +144,7 @@ ENGLISH = {
     "placeholders": ["QUEUE", "FILE"],
 }
 JAPANESE = {
-    "tag": "ja", "suffix": "-ja",
+    "tag": "ja",
     "names": {"cmykInputProfilePopupButton": "CMYK入力プロファイル",
               "cmykLinkProfilePopupButton": "CMYKデバイスリンクプロファイル",
               "cmykProfileMatrix": "入力",
@@ -311,8 +311,8 @@ class EveryScreen:
             self.screen(width, height, scale)
             with self.subTest(screen=(width, height, scale)):
                 self.assertFalse(self.layout()["pageScrollsSideways"])
-                if (width, height) == (390, 844):
-                    self.shot("narrow%s.png" % self.words["suffix"], "COLORPANEL_WEB_SCREENSHOTS")
+                if (width, height, self.words["tag"]) == (390, 844, "en"):
+                    self.shot("narrow.png", "COLORPANEL_WEB_SCREENSHOTS")
                 self.shot("%s-%dx%d@%d.png" % (self.words["tag"], width, height, scale))
                 for opener, cancel, ok in WINDOWS:
                     self.act(opener)
