@@ -29,6 +29,7 @@ const words = {
       adjusted: (r) => r.conflict
         ? `${r.optionText} changed from ${r.fromText} to ${r.toText} to go with ${r.conflict.optionText} ${r.conflict.choiceText}.`
         : `${r.optionText} changed from ${r.fromText} to ${r.toText}.`,
+      refusedInput: "That change could not be made; the page shows the dialog as it is now.",
       clamped: (r, name) => `${name} is at most ${r.limit}: ${r.value} became ${r.limit}.`,
       clampedLow: (r, name) => `${name} is at least ${r.limit}: ${r.value} became ${r.limit}.`,
       saved: (r) => r.to === "printer" ? `Saved as the printer defaults of ${r.queue}.`
@@ -67,6 +68,7 @@ const words = {
       adjusted: (r) => r.conflict
         ? `${r.conflict.optionText}が${r.conflict.choiceText}のため、${r.optionText}を${r.fromText}から${r.toText}に変えました。`
         : `${r.optionText}を${r.fromText}から${r.toText}に変えました。`,
+      refusedInput: "その変更はできませんでした。ページは今のダイアログを表示しています。",
       clamped: (r, name) => `${name}の上限は${r.limit}です。${r.value}は${r.limit}になりました。`,
       clampedLow: (r, name) => `${name}の下限は${r.limit}です。${r.value}は${r.limit}になりました。`,
       saved: (r) => r.to === "printer" ? `${r.queue} のプリンターのデフォルトとして保存しました。`
@@ -96,7 +98,9 @@ let openedValues = {};
 // Requests go one after the other, in the order the user acted.
 let pending = Promise.resolve();
 
-const texts = () => words[state?.language] || words.en;
+// The dialog's language as the page knows it: "ja" for any Japanese.
+const language = () => (state?.language ?? "en").slice(0, 2) === "ja" ? "ja" : "en";
+const texts = () => words[language()];
 
 function element(tag, attributes = {}, ...children) {
   const node = document.createElement(tag);
@@ -133,7 +137,7 @@ function shaped(body) {
     state: current && { ...current, lpArgs: current.lp.split(" ") },
     records: notes.map((text) => ({ kind: "note", text })),
     closed: Boolean(body.closed),
-    lpArgs: body.lp?.split(" "),
+    lp: body.lp,
   };
 }
 
@@ -157,9 +161,12 @@ function act(path, body) {
   return pending;
 }
 
+// The command the program printed as it ended: the last state's words.
+const closingCommand = (answer) => answer.state?.lpArgs ?? state?.lpArgs ?? answer.lp?.split(" ");
+
 // Draws an answer: the state it carries, what happened, or the end.
 function take(answer) {
-  if (answer.closed) return showClosed(answer.lpArgs ?? answer.state?.lpArgs ?? state?.lpArgs);
+  if (answer.closed) return showClosed(closingCommand(answer));
   if (answer.state) render(answer.state);
   showRecords(answer.records);
   if (answer.status === 401 && answer.records.some((r) => r.reason === "needsAuth")) askAdministrator();
@@ -353,7 +360,9 @@ function recordText(record) {
   } else if (record.kind === "failed") {
     text = record.reason === "closed" ? texts().ended
       : (phrases.failed[record.reason] || phrases.failed.other)(record);
-  } else if (record.control) {
+  } else if (record.kind === "refused" && !record.optionText) {
+    text = phrases.refusedInput;
+  } else if (record.control && record.limit !== undefined) {
     const name = document.querySelector(`[data-name="${CSS.escape(record.control)}"]`)
       ?.getAttribute("aria-label") || "";
     text = (record.value > record.limit ? phrases.clamped : phrases.clampedLow)(record, name);
@@ -418,7 +427,7 @@ function render(next) {
   const key = focusKey();
   state = next;
   const w = texts();
-  document.documentElement.lang = state.language;
+  document.documentElement.lang = language();
   document.title = `${state.panel} \u2013 ${state.queue || state.printer}`;
   $("printer-label").textContent = w.printer;
   $("printer").textContent = state.queue ? `${state.queue} (${state.printer})` : state.printer;
@@ -512,12 +521,11 @@ async function watch() {
       }
     }
     if (stopped) return;
-    if (answer.closed) return showClosed(answer.lpArgs ?? state.lpArgs);
+    if (answer.closed) return showClosed(closingCommand(answer));
     if (!answer.state) {
       await new Promise((resolve) => setTimeout(resolve, 1000));
     } else if (outstanding === 0 && answer.state.version > state.version) {
       render(answer.state);
-      showRecords(answer.records);
       $("elsewhere").hidden = false;
     }
   }
