@@ -2,22 +2,29 @@
 
 namespace host {
 
-std::string describeMove(const ChoiceMove& move) {
-  return move.option + ": " + (move.from.empty() ? "(none)" : move.from) + " -> " + move.to;
-}
-
 bool NegotiatingHostCallback::willChangePPDOptionKeyValue(
     const std::optional<std::string>& option, const std::optional<std::string>& choice) {
   if (!option || !choice) {
-    note_("refused a change without " + std::string(option ? "a choice" : "an option"));
+    Record refused(Record::Kind::refused, option ? "noChoice" : "noOption");
+    if (option) refused.subject = settings_.named(*option, "");
+    record_(std::move(refused));
     return false;
   }
   const ChangeOutcome outcome = settings_.offer(*option, *choice);
   if (!outcome.accepted) {
-    note_("refused " + *option + "=" + *choice + ": " + outcome.reason);
+    Record refused(Record::Kind::refused, outcome.conflicts.empty() ? "unknown" : "");
+    refused.subject = settings_.named(*option, *choice);
+    if (!outcome.conflicts.empty())
+      refused.conflict =
+          settings_.named(outcome.conflicts.front().option, outcome.conflicts.front().choice);
+    else
+      refused.detail = outcome.reason;
+    record_(std::move(refused));
     return false;
   }
-  for (const ChoiceMove& move : outcome.moved) note_("marked " + describeMove(move));
+  for (const ChoiceMove& move : outcome.moved)
+    record_(Record::move(Record::Kind::accepted, settings_.named(move.option, move.to), move.from,
+                         move.from.empty() ? "" : settings_.choiceText(move.option, move.from)));
   return true;
 }
 

@@ -88,12 +88,13 @@ std::optional<std::string_view> windowTitleOf(const ui::View& view) {
 }  // namespace
 
 Interpreter::Interpreter(host::Session& session, host::Console& console, LineSource& lines,
-                         std::string sourceName, Style style)
+                         std::string sourceName, Style style, Words words)
     : session_(session),
       console_(console),
       lines_(lines),
       sourceName_(std::move(sourceName)),
-      style_(style) {}
+      style_(style),
+      words_(words) {}
 
 Interpreter::~Interpreter() {
   if (ui::Application::shared().eventSource() == this)
@@ -368,11 +369,8 @@ CompletionNames Interpreter::completionNames() const {
 
 void Interpreter::tellWhatHappened() {
   ui::Application& app = ui::Application::shared();
-  for (const std::string& refusal : app.refusals()) refuse(refusal);
-  app.clearRefusals();
-  for (const std::string& adjustment : app.adjustments())
-    console_.say("  adjusted input: " + adjustment);
-  app.clearAdjustments();
+  for (const host::Record& record : session_.takeRecords())
+    console_.say(recordLine(record, words_));
   // Windows open and close one modal level at a time between two reads.
   const auto depth = static_cast<std::size_t>(app.modalDepth());
   while (knownWindows_.size() > depth || (!knownWindows_.empty() && knownWindows_.size() == depth &&

@@ -20,6 +20,7 @@
 #include "Completion.h"
 #include "Console.h"
 #include "LineSource.h"
+#include "RecordText.h"
 #include "controls/Event.h"
 
 namespace ui {
@@ -38,7 +39,7 @@ class Interpreter : public ui::EventSource {
   enum class Style { script, terminal };
   // `sourceName` places errors: "demo.script:4: ..."; empty at a terminal.
   Interpreter(host::Session& session, host::Console& console, LineSource& lines, std::string sourceName,
-              Style style);
+              Style style, Words words);
   ~Interpreter() override;
 
   // Runs until quit or the end of the input, leaves the panel and prints an
@@ -82,6 +83,7 @@ class Interpreter : public ui::EventSource {
   LineSource& lines_;
   std::string sourceName_;
   Style style_;
+  Words words_;
   int lineNumber_ = 0;
   bool quitting_ = false;
   bool failed_ = false;

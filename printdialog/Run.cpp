@@ -56,7 +56,8 @@ int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs
         args.script ? args.script->string()
         : terminal  ? ""
                     : "<stdin>",
-        terminal ? Interpreter::Style::terminal : Interpreter::Style::script);
+        terminal ? Interpreter::Style::terminal : Interpreter::Style::script,
+        wordsFor(args.language));
     interpreter = &lineInterpreter;
     const QuitOnInterrupt quitOnInterrupt;
     return lineInterpreter.run() ? 0 : 1;

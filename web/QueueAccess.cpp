@@ -37,8 +37,7 @@ std::vector<std::string> savedChoiceOptions(const cupsqueue::QueueSnapshot& snap
 }
 
 SaveChoices queueSaver(std::string queue) {
-  return [queue](SaveTarget to, const std::vector<host::MarkedChoice>& choices,
-                 std::string* message) {
+  return [queue](SaveTarget to, const std::vector<host::MarkedChoice>& choices) {
     std::vector<cupsqueue::OptionValue> values;
     for (const host::MarkedChoice& choice : choices)
       values.push_back({choice.option, choice.choice});
@@ -46,13 +45,11 @@ SaveChoices queueSaver(std::string queue) {
     const bool saved = to == SaveTarget::user
                            ? cupsqueue::saveUserDefaults(queue, values, &error)
                            : cupsqueue::savePrinterDefaults(queue, values, &error);
-    if (!saved)
-      *message = "could not save: " + error;
-    else if (to == SaveTarget::user)
-      *message = "saved as your defaults for " + queue + " (lpoptions)";
-    else
-      *message = "saved as the defaults of " + queue + " for every user";
-    return saved;
+    host::Record record(saved ? host::Record::Kind::saved : host::Record::Kind::failed,
+                        saved ? "" : "unreachable", error);
+    record.queue = queue;
+    record.to = to == SaveTarget::user ? "user" : "printer";
+    return record;
   };
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "Answer.h"
 #include "Dialog.h"
 #include "Language.h"
 #include "PageFiles.h"
@@ -24,19 +25,6 @@ namespace {
 // A request thread waits for the application thread while the dialog works,
 // so a few of them keep the page's files coming meanwhile.
 constexpr unsigned kPollingThreads = 4;
-constexpr std::string_view kJson = "application/json; charset=utf-8";
-
-struct Answer {
-  unsigned status = 200;
-  std::string body;
-  std::string_view contentType = kJson;
-};
-
-Answer problem(unsigned status, const std::string& message) {
-  return {status,
-          nlohmann::json{{"error", message}}.dump(-1, ' ', false,
-                                                  nlohmann::json::error_handler_t::replace)};
-}
 
 std::optional<std::string_view> header(MHD_Connection* connection, const char* name) {
   const char* value = nullptr;
@@ -78,8 +66,9 @@ struct Pending {
   bool tooBig = false;
 };
 
-Answer tooBig() {
-  return problem(413, "the request body is over " + std::to_string(kMaxBody) + " bytes");
+Reply tooBig() {
+  return failure(413, "badRequest",
+                 "the request body is over " + std::to_string(kMaxBody) + " bytes");
 }
 
 // A Content-Length over the limit.
@@ -104,7 +93,7 @@ struct Transport {
       const std::string why =
           web.guard_->refusal({method, url, header(connection, "Host"),
                                header(connection, kTokenHeader)});
-      if (!why.empty()) return send(connection, problem(403, why), nullptr);
+      if (!why.empty()) return send(connection, failure(403, "forbidden", why), nullptr);
       if (announcedTooBig(connection)) return send(connection, tooBig(), nullptr);
       *pending = new Pending;
       return MHD_YES;
@@ -123,7 +112,7 @@ struct Transport {
     }
     if (request.tooBig) return send(connection, tooBig(), nullptr);
     const auto start = std::chrono::steady_clock::now();
-    const Answer answer = route(web, method, url, request.body, connection);
+    const Reply answer = route(web, method, url, request.body, connection);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     char timing[48];
     std::snprintf(timing, sizeof timing, "app;dur=%.3f", took.count());
@@ -137,19 +126,18 @@ struct Transport {
 
   // The request's answer: `url` passed the guard, so it starts with the
   // page's folder.
-  static Answer route(WebServer& web, std::string_view method, std::string_view url,
+  static Reply route(WebServer& web, std::string_view method, std::string_view url,
                       const std::string& body, MHD_Connection* connection) {
     const std::string_view name = url.substr(web.guard_->home().size());
     const bool get = method == "GET" || method == "HEAD";
     const auto ask = [&](Job job) {
       job.language = panelLanguage(std::string(header(connection, "Accept-Language").value_or("")));
-      const Reply reply = web.dialog_.submit(std::move(job));
-      return Answer{static_cast<unsigned>(reply.status), reply.body};
+      return web.dialog_.submit(std::move(job));
     };
     // A change from the page: its body parsed into the job, or 400 saying why.
     const auto withBody = [&](auto parse, auto fill) {
       const auto parsed = parse(body);
-      if (!parsed.value) return problem(400, parsed.error);
+      if (!parsed.value) return failure(400, "badRequest", parsed.error);
       Job job;
       fill(job, *parsed.value);
       return ask(std::move(job));
@@ -170,19 +158,21 @@ struct Transport {
         job.kind = Job::Kind::save;
         job.saveTo = to;
       });
-    if (method == "POST" && name == "api/close") {
-      Job job;
-      job.kind = Job::Kind::close;
-      return ask(std::move(job));
-    }
+    for (const auto& [route, kind] : {std::pair{"api/close", Job::Kind::close},
+                                      std::pair{"api/revert", Job::Kind::revert}})
+      if (method == "POST" && name == route) {
+        Job job;
+        job.kind = kind;
+        return ask(std::move(job));
+      }
     if (get && name.find('/') == std::string_view::npos)
       if (const PageFile* file = pageFile(name))
         return {200, std::string(file->content), file->contentType};
-    return problem(404, "no such file");
+    return failure(404, "notFound", std::string(name));
   }
 
   // Head and body are handed over together and leave in one write.
-  static MHD_Result send(MHD_Connection* connection, const Answer& answer, const char* timing) {
+  static MHD_Result send(MHD_Connection* connection, const Reply& answer, const char* timing) {
     MHD_Response* response = MHD_create_response_from_buffer(
         answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
     if (!response) return MHD_NO;

@@ -1,7 +1,9 @@
 // The small units of colorpanel-web with plain inputs: the command line, the
-// browser's language, who may send a request, and the surface as JSON.
+// browser's language, who may send a request, the surface and the answers as
+// JSON.
 #include <gtest/gtest.h>
 
+#include "Answer.h"
 #include "Language.h"
 #include "OtherOptions.h"
 #include "RequestGuard.h"
@@ -12,6 +14,37 @@
 
 namespace web {
 namespace {
+
+TEST(Answer, OneShapeForEveryAnswerWithOnlyTheFieldsThatApply) {
+  host::Record adjusted = host::Record::move(
+      host::Record::Kind::adjusted, {"QXOutputMode", "Toner Saving", "False", "Off"}, "True", "On");
+  adjusted.conflict = host::NamedChoice{"QXControl", "Color Mode", "Graph", "Graphic Pro"};
+  host::Record clamped(host::Record::Kind::adjusted, "clamped", "slide s 7: clamped to 2");
+  clamped.control = "s";
+  clamped.value = 7;
+  clamped.limit = 2;
+  clamped.inWindow = true;
+  const host::Record accepted = host::Record::move(
+      host::Record::Kind::accepted, {"QXControl", "Color Mode", "Graph", "Graphic Pro"}, "Auto", "");
+  const Reply reply = answer(200, {{"version", 3}}, {accepted, adjusted, clamped});
+  EXPECT_EQ(reply.status, 200u);
+  // A plain acceptance says nothing.
+  EXPECT_EQ(nlohmann::json::parse(reply.body), nlohmann::json::parse(R"({
+    "state": {"version": 3}, "closed": false,
+    "records": [
+      {"kind": "adjusted", "option": "QXOutputMode", "optionText": "Toner Saving",
+       "choice": "False", "choiceText": "Off", "from": "True", "fromText": "On",
+       "to": "False", "toText": "Off",
+       "conflict": {"option": "QXControl", "optionText": "Color Mode",
+                    "choice": "Graph", "choiceText": "Graphic Pro"}},
+      {"kind": "adjusted", "control": "s", "value": 7.0, "limit": 2.0, "inWindow": true,
+       "reason": "clamped", "detail": "slide s 7: clamped to 2"}]})"));
+
+  const Reply ended = failure(503, "closed", "", "lp -o A=B");
+  EXPECT_EQ(nlohmann::json::parse(ended.body), nlohmann::json::parse(R"({
+    "state": null, "closed": true, "lp": "lp -o A=B",
+    "records": [{"kind": "failed", "reason": "closed"}]})"));
+}
 
 TEST(WebArguments, ReadsEachFormAndRefusesWhatCannotGoTogether) {
   const auto parse = [](std::vector<std::string> args) { return parseWebArguments(args); };

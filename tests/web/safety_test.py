@@ -20,6 +20,14 @@ del sys.argv[1:4]
 CLICK = json.dumps({"type": "click", "target": "tonerSavingButton"})
 
 
+def failed(body):
+    """The detail of the one failed record an error answer carries."""
+    answer = json.loads(body)
+    [record] = answer["records"]
+    assert record["kind"] == "failed" and answer["state"] is None, answer
+    return record["detail"]
+
+
 class Refusals(unittest.TestCase):
     def setUp(self):
         self.program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN])
@@ -35,7 +43,7 @@ class Refusals(unittest.TestCase):
     def state(self):
         status, body = self.program.api("state")
         self.assertEqual(status, 200)
-        state = json.loads(body)
+        state = json.loads(body)["state"]
         return state["events"], state["lp"], state["surface"]
 
     def raw(self, method, path, body=None, headers=None):
@@ -64,7 +72,7 @@ class Refusals(unittest.TestCase):
             with self.subTest(path=path):
                 status, _, body = self.raw("GET", path, headers={"Host": self.host()})
                 self.assertEqual(status, 403)
-                self.assertIn("token", json.loads(body)["error"])
+                self.assertIn("token", failed(body))
 
     def test_with_another_host(self):
         path = "/%s/api/state" % self.program.token
@@ -73,7 +81,7 @@ class Refusals(unittest.TestCase):
             with self.subTest(host=host):
                 status, _, body = self.raw("GET", path, headers={"Host": host} if host else {})
                 self.assertEqual(status, 403)
-                self.assertIn("Host", json.loads(body)["error"])
+                self.assertIn("Host", failed(body))
 
     def test_change_without_the_token_header(self):
         for path in ("event", "elsewhere", "save", "close"):
@@ -81,7 +89,7 @@ class Refusals(unittest.TestCase):
                 with self.subTest(path=path, headers=headers):
                     status, body = self.program.api(path, CLICK, headers=headers)
                     self.assertEqual(status, 403)
-                    self.assertIn(TOKEN_HEADER, json.loads(body)["error"])
+                    self.assertIn(TOKEN_HEADER, failed(body))
 
     def test_no_cross_origin_consent(self):
         status, headers, _ = self.raw(
@@ -128,7 +136,7 @@ class Refusals(unittest.TestCase):
             with self.subTest(body=body):
                 status, answer = self.program.api(path, body)
                 self.assertEqual(status, 400)
-                self.assertIn(why, json.loads(answer)["error"])
+                self.assertIn(why, failed(answer))
 
     def test_files_only_from_the_fixed_set(self):
         home = "/%s/" % self.program.token
@@ -142,8 +150,9 @@ class Refusals(unittest.TestCase):
     def test_unknown_control_is_refused_input_not_an_error(self):
         status, body = self.program.api("event", json.dumps({"type": "click", "target": "nothere"}))
         self.assertEqual(status, 200)
-        self.assertIn("refused input: click nothere: no such control in the main view",
-                      json.loads(body)["messages"])
+        self.assertEqual(json.loads(body)["records"],
+                         [{"kind": "refused", "reason": "input",
+                           "detail": "click nothere: no such control in the main view"}])
         # The event was counted, so the dialog moved on by one.
         self.before = (self.before[0] + 1,) + self.before[1:]
 
@@ -205,7 +214,7 @@ class Ending(unittest.TestCase):
                     {"type": "click", "target": "colorAdvancedButton"}))[0], 200)
                 status, body = program.api("event", json.dumps(
                     {"type": "click", "target": "alwaysPrinterHalftoneButton"}))
-                self.assertEqual(json.loads(body)["window"]["title"], "Advanced Settings")
+                self.assertEqual(json.loads(body)["state"]["window"]["title"], "Advanced Settings")
                 status, out, err = program.stop(sig)
                 self.assertEqual(status, 0, err)
                 lines = out.strip().splitlines()
@@ -225,7 +234,8 @@ class Ending(unittest.TestCase):
         before = processor_seconds()
         time.sleep(2)
         self.assertLess(processor_seconds() - before, 0.2)
-        self.assertEqual(json.loads(program.api("state")[1])["window"]["title"], "Advanced Settings")
+        self.assertEqual(json.loads(program.api("state")[1])["state"]["window"]["title"],
+                         "Advanced Settings")
         status, out, err = program.stop()
         self.assertEqual(status, 0, err)
 
