@@ -25,6 +25,9 @@ PROGRAM, PLUGIN, PPD = sys.argv[1:4]
 del sys.argv[1:4]
 AXE = os.environ.get("COLORPANEL_AXE", "/usr/local/lib/node_modules/axe-core/axe.min.js")
 
+ADJUSTED_HALFTONE = ("Always Use Printer Halftone changed from On to Off to go with Print Quality "
+                     "600 dpi, Fine Gradation.")
+
 # Screens as (CSS width, height, device pixels per CSS pixel): two phones, and
 # a 1280 x 800 desktop at 200 % zoom.
 SMALL_SCREENS = [(360, 740, 1), (390, 844, 1), (640, 400, 2)]
@@ -92,6 +95,16 @@ class PageTest(unittest.TestCase):
     def messages(self):
         return [p.text for p in self.browser.find_elements(By.CSS_SELECTOR, ".messages p")]
 
+    def said(self, where="#messages"):
+        """What the page says there, as (kind, text)."""
+        return [(p.get_attribute("class"), p.text)
+                for p in self.browser.find_elements(By.CSS_SELECTOR, where + " p")]
+
+    def marked(self):
+        """The summary and "Other options" rows marked as concerned."""
+        return sorted(row.text.lstrip("\u25b8\u00a0") for row in self.browser.find_elements(
+            By.CSS_SELECTOR, "#summary dt.concerned, #others .concerned > label"))
+
     def window_title(self):
         dialog = self.browser.find_element(By.ID, "window")
         return self.browser.find_element(By.ID, "window-title").text if dialog.get_attribute("open") is not None else None
@@ -142,6 +155,11 @@ ENGLISH = {
     "stops": ["Fast", "Normal", "Fine"],
     "ended": "colorpanel-web has ended; nothing here is applied any more.",
     "placeholders": ["QUEUE", "FILE"],
+    "refused": "Color Mode cannot be Graphic Pro with Toner Saving On.",
+    "refusedRows": ["Color Mode", "Toner Saving"],
+    "elsewhere": "Changed in another tab or window; this page now shows those settings.",
+    "started": "As started: Color Mode changed from Graphic Pro to Auto Color to go with "
+               "Toner Saving On.",
 }
 JAPANESE = {
     "tag": "ja",
@@ -152,6 +170,10 @@ JAPANESE = {
     "stops": ["速度優先", "標準", "精細"],
     "ended": "colorpanel-web は終了しました。ここでの操作はもう反映されません。",
     "placeholders": ["キュー名", "ファイル"],
+    "refused": "トナー節約がオンのときは、カラーモードをグラフィックプロにできません。",
+    "refusedRows": ["カラーモード", "トナー節約"],
+    "elsewhere": "別のタブまたはウィンドウで変更されました。このページはその設定を表示しています。",
+    "started": "起動時の設定: トナー節約がオンのため、カラーモードをグラフィックプロから自動カラーに変えました。",
 }
 
 
@@ -195,7 +217,8 @@ class EnglishPage(PageTest):
         self.assertIsNone(self.window_title())
         self.assertIn("QXColorRenderStyle=Vivid", self.lp())
         self.assertEqual(self.summary()["RGB Color Setting"], "Vivid")
-        self.assertIn("marked QXColorRenderStyle: Standard -> Vivid", self.messages())
+        # A change that was simply taken says nothing.
+        self.assertEqual(self.messages(), [])
 
     def test_cancel_changes_nothing(self):
         self.act("colorModeMatrix#1")
@@ -210,15 +233,6 @@ class EnglishPage(PageTest):
         self.assertEqual(Select(self.control("colorSimurationPopupButton")).first_selected_option.text,
                          "None")
 
-    def test_refused_change_shows_the_message_and_springs_back(self):
-        self.act("tonerSavingButton")
-        self.assertTrue(self.control("tonerSavingButton").is_selected())
-        self.act("colorModeMatrix#2")
-        self.assertIn("refused QXControl=Graph: conflicts with QXOutputMode=True", self.messages())
-        self.assertTrue(self.control("colorModeMatrix#0").is_selected())
-        self.assertFalse(self.control("colorModeMatrix#2").is_selected())
-        self.assertIn("QXControl=Auto", self.lp())
-
     def test_other_options_change_disables_the_halftone_check_box(self):
         self.act("colorAdvancedButton")
         self.act("alwaysPrinterHalftoneButton")
@@ -226,7 +240,10 @@ class EnglishPage(PageTest):
         self.assertIn("QXAlwaysPrnHT=True", self.lp())
         Select(self.browser.find_element(By.ID, "o-QXResolution")).select_by_value("GRADATION")
         self.settled()
-        self.assertIn("told the panel QXAlwaysPrnHT=False", self.messages())
+        self.assertEqual(self.said(), [("adjusted", ADJUSTED_HALFTONE)])
+        # Print Quality's row in the summary and its pop-up under "Other options".
+        self.assertEqual(self.marked(),
+                         ["Always Use Printer Halftone", "Print Quality", "Print Quality"])
         self.assertIn("QXAlwaysPrnHT=False", self.lp())
         self.act("colorAdvancedButton")
         box = self.control("alwaysPrinterHalftoneButton")
@@ -410,6 +427,50 @@ class EveryScreen:
         copied = self.browser.execute_async_script(
             "navigator.clipboard.readText().then(arguments[arguments.length - 1])")
         self.assertEqual(copied, self.lp())
+
+    def test_refusal_said_with_the_ppd_texts_and_both_rows_marked(self):
+        self.act("tonerSavingButton")
+        self.assertEqual(self.messages(), [])
+        self.act("colorModeMatrix#2")
+        self.assertEqual(self.said(), [("refused", self.words["refused"])])
+        self.assertEqual(self.marked(), sorted(self.words["refusedRows"]))
+        self.assertTrue(self.control("colorModeMatrix#0").is_selected())
+        self.assertFalse(self.control("colorModeMatrix#2").is_selected())
+        self.assertIn("QXControl=Auto", self.lp())
+        # The next plain change clears both.
+        self.act("colorModeMatrix#1")
+        self.assertEqual((self.messages(), self.marked()), ([], []))
+
+    def test_a_second_tab_follows_a_change_made_in_the_first(self):
+        first = self.browser.current_window_handle
+        self.browser.switch_to.new_window("tab")
+        second = self.browser.current_window_handle
+
+        def close_second():
+            self.browser.switch_to.window(second)
+            self.browser.close()
+            self.browser.switch_to.window(first)
+        self.addCleanup(close_second)
+        self.browser.get(self.program.url)
+        wait_until(lambda: self.control("colorModeMatrix#0"), what="the panel in the second tab")
+        self.act("colorModeMatrix#1")
+        self.browser.switch_to.window(first)
+        wait_until(lambda: self.control("colorModeMatrix#1").is_selected(), what="the first tab")
+        self.assertEqual(self.browser.find_element(By.ID, "elsewhere").text, self.words["elsewhere"])
+        self.assertIn("QXControl=Office", self.lp())
+        # Its own next change takes the note away.
+        self.act("colorModeMatrix#0")
+        self.assertFalse(self.browser.find_element(By.ID, "elsewhere").is_displayed())
+
+    def test_conflicting_start_up_options_are_said_on_the_first_page(self):
+        self.program.stop()
+        self.program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN, *self.args,
+                                            "-o", "QXOutputMode=True", "-o", "QXControl=Graph"])
+        self.browser.get(self.program.url)
+        wait_until(lambda: self.messages(), what="the start-up records")
+        self.assertEqual(self.said(), [("adjusted", self.words["started"])])
+        self.assertEqual(self.marked(), sorted(self.words["refusedRows"]))
+        self.assertTrue(self.control("colorModeMatrix#0").is_selected())
 
     def test_axe_finds_nothing_serious_in_either_scheme(self):
         with open(AXE) as source:

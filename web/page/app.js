@@ -124,21 +124,7 @@ async function request(method, path, body) {
   }
   if (method === "POST") options.headers["X-Colorpanel-Token"] = token;
   const response = await fetch(api + path, options);
-  return { status: response.status, ...shaped(await response.json()) };
-}
-
-// A server that reports in sentences rather than records, keeps no version
-// and gives the command as one line: its answers in the page's shape.
-function shaped(body) {
-  if (Array.isArray(body.records)) return body;
-  const notes = [...(body.messages ?? []), ...(body.error ? [body.error] : [])];
-  const current = body.closed || body.error ? null : body;
-  return {
-    state: current && { ...current, lpArgs: current.lp.split(" ") },
-    records: notes.map((text) => ({ kind: "note", text })),
-    closed: Boolean(body.closed),
-    lp: body.lp,
-  };
+  return { status: response.status, ...await response.json() };
 }
 
 // aria-busy tells assistive technology (and tests) that answers are due.
@@ -162,7 +148,7 @@ function act(path, body) {
 }
 
 // The command the program printed as it ended: the last state's words.
-const closingCommand = (answer) => answer.state?.lpArgs ?? state?.lpArgs ?? answer.lp?.split(" ");
+const closingCommand = (answer) => answer.state?.lpArgs ?? state?.lpArgs ?? [answer.lp];
 
 // Draws an answer: the state it carries, what happened, or the end.
 function take(answer) {
@@ -355,9 +341,7 @@ function showRecords(records) {
 function recordText(record) {
   const phrases = texts().records;
   let text;
-  if (record.text) {
-    text = record.text;
-  } else if (record.kind === "failed") {
+  if (record.kind === "failed") {
     text = record.reason === "closed" ? texts().ended
       : (phrases.failed[record.reason] || phrases.failed.other)(record);
   } else if (record.kind === "refused" && !record.optionText) {
@@ -509,7 +493,7 @@ function showClosed(lpArgs = ["lp"]) {
 // once the dialog has changed, or after a while with nothing new. A failed
 // request is asked once more before the page takes the program for ended.
 async function watch() {
-  while (!stopped && state.version !== undefined) {
+  while (!stopped) {
     let answer;
     try {
       answer = await request("GET", `state?since=${state.version}`);
@@ -522,11 +506,12 @@ async function watch() {
     }
     if (stopped) return;
     if (answer.closed) return showClosed(closingCommand(answer));
-    if (!answer.state) {
-      await new Promise((resolve) => setTimeout(resolve, 1000));
-    } else if (outstanding === 0 && answer.state.version > state.version) {
+    if (answer.state && outstanding === 0 && answer.state.version > state.version) {
       render(answer.state);
       $("elsewhere").hidden = false;
+    } else {
+      // Nothing new (or no answer to wait on): a pause before asking again.
+      await new Promise((resolve) => setTimeout(resolve, 1000));
     }
   }
 }
