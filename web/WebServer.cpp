@@ -17,6 +17,7 @@
 #include "Dialog.h"
 #include "Language.h"
 #include "PageFiles.h"
+#include "ParkedRequests.h"
 #include "RequestGuard.h"
 
 namespace web {
@@ -64,7 +65,20 @@ struct Pending {
   std::string body;
   // Over kMaxBody: the rest is read and dropped, and the answer is 413.
   bool tooBig = false;
+  // It waited for a change (ParkedRequests) and is answered now.
+  bool parked = false;
 };
+
+// The version a state request waits to see passed: ?since=N.
+std::optional<long> sinceVersion(MHD_Connection* connection) {
+  const char* text = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "since");
+  if (!text) return std::nullopt;
+  long since = 0;
+  const std::string_view digits(text);
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), since);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return since;
+}
 
 Reply tooBig() {
   return failure(413, "badRequest",
@@ -111,6 +125,14 @@ struct Transport {
       return MHD_YES;
     }
     if (request.tooBig) return send(connection, tooBig(), nullptr);
+    if (!request.parked && std::string_view(method) == "GET" &&
+        std::string_view(url).substr(web.guard_->home().size()) == "api/state")
+      if (const std::optional<long> since = sinceVersion(connection);
+          since && web.dialog_.version() <= *since) {
+        request.parked = true;
+        web.parked_->park(connection, *since);
+        return MHD_YES;
+      }
     const auto start = std::chrono::steady_clock::now();
     const Reply answer = route(web, method, url, request.body, connection);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
@@ -206,8 +228,10 @@ std::unique_ptr<WebServer> WebServer::bind(Dialog& dialog, std::uint16_t port, s
     return nullptr;
   }
   web->guard_ = std::make_unique<RequestGuard>(newToken(), web->port_);
+  web->parked_ = std::make_unique<ParkedRequests>(dialog);
   web->daemon_ = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr,
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
+      nullptr,
       &Transport::onRequest, web.get(),
       MHD_OPTION_LISTEN_SOCKET, listener,
       MHD_OPTION_THREAD_POOL_SIZE, kPollingThreads,
@@ -229,6 +253,8 @@ std::string WebServer::url() const {
 }
 
 void WebServer::stop() {
+  // The library stops only with no connection suspended.
+  if (parked_) parked_->stop();
   if (daemon_) MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
 }

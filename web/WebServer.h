@@ -17,10 +17,13 @@
 // ("app;dur=0.42", milliseconds).
 //
 //   GET  /<token>/                 the page (also app.js, style.css)
-//   GET  /<token>/api/state        the dialog's state
+//   GET  /<token>/api/state        the dialog's state; with ?since=VERSION
+//                                  once its version has passed VERSION
+//                                  (ParkedRequests.h)
 //   POST /<token>/api/event        user input: {"type":"click","target":NAME} ...
 //   POST /<token>/api/elsewhere    a change in another pane: {"option","choice"}
-//   POST /<token>/api/save         {"to": "user"|"printer"}
+//   POST /<token>/api/save         {"to": "user"|"printer"[, "user", "password"]}
+//   POST /<token>/api/revert       back to the queue's saved choices
 //   POST /<token>/api/close        ends the dialog
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +35,7 @@ struct MHD_Daemon;
 namespace web {
 
 class Dialog;
+class ParkedRequests;
 class RequestGuard;
 
 inline constexpr std::size_t kMaxBody = 16 * 1024;
@@ -62,6 +66,7 @@ class WebServer {
 
   Dialog& dialog_;
   std::unique_ptr<RequestGuard> guard_;
+  std::unique_ptr<ParkedRequests> parked_;
   MHD_Daemon* daemon_ = nullptr;
   std::uint16_t port_ = 0;
 };
