@@ -19,7 +19,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
-from webprogram import WebProgram, chromium, wait_until
+from webprogram import BrowserPage, WebProgram, wait_until
 
 PROGRAM, PLUGIN, PPD = sys.argv[1:4]
 del sys.argv[1:4]
@@ -55,64 +55,12 @@ return {
 """
 
 
-class PageTest(unittest.TestCase):
-    language = "en-US"
+class PageTest(BrowserPage):
+    PROGRAM = PROGRAM
     args = []
 
-    @classmethod
-    def setUpClass(cls):
-        cls.browser_context = chromium(cls.language)
-        cls.browser = cls.browser_context.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser_context.__exit__(None, None, None)
-
-    def setUp(self):
-        self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
-        self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
-        self.program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN, *self.args])
-        self.browser.get(self.program.url)
-        wait_until(lambda: self.control("colorModeMatrix#0"), what="the panel")
-
-    def tearDown(self):
-        status, out, err = self.program.stop()
-        self.assertEqual(status, 0, err)
-
-    # What the page shows.
-    def control(self, name):
-        found = self.browser.find_elements(By.CSS_SELECTOR, '[data-name="%s"]' % name)
-        return found[0] if found else None
-
-    def lp(self):
-        return self.browser.find_element(By.ID, "lp").text
-
-    def summary(self):
-        terms = self.browser.find_elements(By.CSS_SELECTOR, "#summary dt")
-        values = self.browser.find_elements(By.CSS_SELECTOR, "#summary dd")
-        return {t.text: v.text for t, v in zip(terms, values)}
-
-    def messages(self):
-        return [p.text for p in self.browser.find_elements(By.CSS_SELECTOR, ".messages p")]
-
-    def said(self, where="#messages"):
-        """What the page says there, as (kind, text)."""
-        return [(p.get_attribute("class"), p.text)
-                for p in self.browser.find_elements(By.CSS_SELECTOR, where + " p")]
-
-    def marked(self):
-        """The summary and "Other options" rows marked as concerned."""
-        return sorted(row.text.lstrip("\u25b8\u00a0") for row in self.browser.find_elements(
-            By.CSS_SELECTOR, "#summary dt.concerned, #others .concerned > label"))
-
-    def window_title(self):
-        dialog = self.browser.find_element(By.ID, "window")
-        return self.browser.find_element(By.ID, "window-title").text if dialog.get_attribute("open") is not None else None
-
-    def settled(self):
-        """Waits until every request the page sent is answered."""
-        wait_until(lambda: self.browser.find_element(By.ID, "sheet").get_attribute("aria-busy")
-                   == "false", what="the page to settle")
+    def program_args(self):
+        return ["--ppd", PPD, "--plugin", PLUGIN, *self.args]
 
     def picture(self, name, around, margin=16):
         """The page around the element, its shadow included, as a PNG."""
@@ -122,10 +70,6 @@ class PageTest(unittest.TestCase):
             "width": box["width"] + 2 * margin, "height": box["height"] + 2 * margin, "scale": 1}})
         with open(os.path.join(os.environ["COLORPANEL_WEB_SCREENSHOTS"], name), "wb") as out:
             out.write(base64.b64decode(shot["data"]))
-
-    def act(self, name):
-        self.control(name).click()
-        self.settled()
 
     def screen(self, width, height, scale):
         self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
