@@ -4,7 +4,6 @@ phone and at 200 % zoom, in both schemes, checked by axe-core as well.
 
     page_test.py PROGRAM PLUGIN PPD
 
-axe-core is read from COLORPANEL_AXE or where scripts/install-deps puts it.
 With COLORPANEL_WEB_SCREENSHOTS=FOLDER it also writes the README's pictures
 (panel.png, window.png, panel-ja.png, narrow.png) into FOLDER; with
 COLORPANEL_WEB_SCREEN_CHECKS=FOLDER, the page on every small screen it checks."""
@@ -23,7 +22,6 @@ from webprogram import BrowserPage, WebProgram, wait_until
 
 PROGRAM, PLUGIN, PPD = sys.argv[1:4]
 del sys.argv[1:4]
-AXE = os.environ.get("COLORPANEL_AXE", "/usr/local/lib/node_modules/axe-core/axe.min.js")
 
 ADJUSTED_HALFTONE = ("Always Use Printer Halftone changed from On to Off to go with Print Quality "
                      "600 dpi, Fine Gradation.")
@@ -417,8 +415,6 @@ class EveryScreen:
         self.assertTrue(self.control("colorModeMatrix#0").is_selected())
 
     def test_axe_finds_nothing_serious_in_either_scheme(self):
-        with open(AXE) as source:
-            axe = source.read()
         self.act("colorModeMatrix#2")
         for scheme in ("light", "dark"):
             self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {
@@ -427,13 +423,7 @@ class EveryScreen:
                 if view == "window":
                     self.act("graphicProDetailButton")
                 with self.subTest(scheme=scheme, view=view):
-                    self.browser.execute_script(axe)
-                    found = self.browser.execute_async_script("""
-                        const done = arguments[arguments.length - 1];
-                        axe.run(document).then((result) => done(result.violations
-                          .filter((v) => ["serious", "critical"].includes(v.impact))
-                          .map((v) => [v.id, v.nodes.map((n) => n.target.join(" "))])));""")
-                    self.assertEqual(found, [])
+                    self.assertEqual(self.axe_findings(), [])
             self.act("graphicProDetailCancelButton")
 
 

@@ -41,6 +41,7 @@ class QueuePage:
         self.act("tonerSavingButton")
         self.assertEqual(self.browser.find_element(By.ID, "unsaved").text, self.words["unsaved"])
         self.assertTrue(self.revert_enabled())
+        self.assertEqual(self.axe_findings(), [])
         self.press("revert")
         self.assertEqual((self.control("tonerSavingButton").is_selected(), self.lp()), before)
         self.assertEqual((self.unsaved(), self.revert_enabled()), (False, False))

@@ -16,6 +16,8 @@ import urllib.request
 from selenium.webdriver.common.by import By
 
 TOKEN_HEADER = "X-Colorpanel-Token"
+# axe-core, where scripts/install-deps puts it unless COLORPANEL_AXE says otherwise.
+AXE = os.environ.get("COLORPANEL_AXE", "/usr/local/lib/node_modules/axe-core/axe.min.js")
 
 
 class WebProgram:
@@ -157,3 +159,13 @@ class BrowserPage(unittest.TestCase):
     def act(self, name):
         self.control(name).click()
         self.settled()
+
+    def axe_findings(self):
+        """axe-core's serious and critical findings on the page as it is now."""
+        with open(AXE) as source:
+            self.browser.execute_script(source.read())
+        return self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            axe.run(document).then((result) => done(result.violations
+              .filter((v) => ["serious", "critical"].includes(v.impact))
+              .map((v) => [v.id, v.nodes.map((n) => n.target.join(" "))])));""")

@@ -439,7 +439,7 @@ function render(next) {
   $("save-printer").textContent = w.savePrinter;
   $("revert").textContent = w.revert;
   $("unsaved").textContent = w.unsaved;
-  $("save-user").hidden = $("save-printer").hidden = $("revert").hidden = !state.canSave;
+  $("save-user").hidden = $("save-printer").hidden = $("unsaved-row").hidden = !state.canSave;
   $("revert").disabled = !state.unsaved;
   $("unsaved").hidden = !state.unsaved;
   $("close").textContent = w.close;
