@@ -176,9 +176,9 @@ struct Transport {
         job.change = change;
       });
     if (method == "POST" && name == "api/save")
-      return withBody(parseSaveBody, [](Job& job, SaveTarget to) {
+      return withBody(parseSaveBody, [](Job& job, const SaveRequest& save) {
         job.kind = Job::Kind::save;
-        job.saveTo = to;
+        job.save = save;
       });
     for (const auto& [route, kind] : {std::pair{"api/close", Job::Kind::close},
                                       std::pair{"api/revert", Job::Kind::revert}})

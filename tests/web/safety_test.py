@@ -131,6 +131,7 @@ class Refusals(unittest.TestCase):
             ("event", b'{"type": "click", "target": "\xff"}', "not JSON"),
             ("elsewhere", '{"option": "QXResolution"}', '"choice"'),
             ("save", '{"to": "everyone"}', '"to"'),
+            ("save", '{"to": "printer", "user": "root", "password": 5}', '"password"'),
         ]
         for path, body, why in cases:
             with self.subTest(body=body):
