@@ -146,15 +146,16 @@ void Dialog::carryOut(Job& job) {
     case Job::Kind::save: {
       if (!setup_.save) return job.reply.set_value(failure(400, "notSaveable"));
       if (window) return windowOpen();
-      host::Record record = setup_.save(job.saveTo, session_->jobChoices());
+      host::Record record = setup_.save(job.save, session_->jobChoices());
       if (record.kind == host::Record::Kind::saved) {
         saved_ = session_->settings().markedChoices();
         changed();
       }
-      const unsigned status = record.reason == "needsAuth" ? 401
-                              : record.reason == "forbidden" ? 403
-                              : record.kind == host::Record::Kind::failed ? 502
-                                                                          : 200;
+      const unsigned status = record.kind == host::Record::Kind::saved ? 200
+                              : record.reason == "needsAuth"           ? 401
+                              : record.reason == "forbidden"           ? 403
+                              : record.reason == "unreachable"         ? 503
+                                                                       : 502;
       records_.push_back(std::move(record));
       return job.reply.set_value(
           status == 200 ? stateReply(std::nullopt) : answer(status, state(std::nullopt), takeRecords()));

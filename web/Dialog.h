@@ -46,7 +46,7 @@ struct Job {
   Kind kind = Kind::state;
   ui::Event event;
   ElsewhereChange change;
-  SaveTarget saveTo = SaveTarget::user;
+  SaveRequest save;
   // The browser's language from Accept-Language ("en", "ja"), or empty.
   std::string language;
   std::promise<Reply> reply;
@@ -54,7 +54,7 @@ struct Job {
 
 // Stores the panel's choices for the queue: a saved record, or a failed one
 // saying why (cupsd refuses, wants a password, cannot be reached).
-using SaveChoices = std::function<host::Record(SaveTarget to,
+using SaveChoices = std::function<host::Record(const SaveRequest& request,
                                                const std::vector<host::MarkedChoice>& choices)>;
 
 struct DialogSetup {

@@ -37,18 +37,23 @@ std::vector<std::string> savedChoiceOptions(const cupsqueue::QueueSnapshot& snap
 }
 
 SaveChoices queueSaver(std::string queue) {
-  return [queue](SaveTarget to, const std::vector<host::MarkedChoice>& choices) {
+  return [queue](const SaveRequest& request, const std::vector<host::MarkedChoice>& choices) {
     std::vector<cupsqueue::OptionValue> values;
     for (const host::MarkedChoice& choice : choices)
       values.push_back({choice.option, choice.choice});
+    std::optional<cupsqueue::Credentials> credentials;
+    if (request.password)
+      credentials = cupsqueue::Credentials{request.user.value_or(""), *request.password};
     std::string error;
-    const bool saved = to == SaveTarget::user
-                           ? cupsqueue::saveUserDefaults(queue, values, &error)
-                           : cupsqueue::savePrinterDefaults(queue, values, &error);
+    const bool saved =
+        request.to == SaveTarget::user
+            ? cupsqueue::saveUserDefaults(queue, values, &error)
+            : cupsqueue::savePrinterDefaults(queue, values, &error,
+                                             credentials ? &*credentials : nullptr);
     host::Record record(saved ? host::Record::Kind::saved : host::Record::Kind::failed,
-                        saved ? "" : "unreachable", error);
+                        saved ? "" : cupsqueue::refusalReason(), error);
     record.queue = queue;
-    record.to = to == SaveTarget::user ? "user" : "printer";
+    record.to = request.to == SaveTarget::user ? "user" : "printer";
     return record;
   };
 }

@@ -11,6 +11,7 @@
 #include "PluginFolder.h"
 #include "QueueAccess.h"
 #include "WebServer.h"
+#include "web/queue/Credentials.h"
 #include "controls/ContractViolation.h"
 
 namespace web {
@@ -58,6 +59,8 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  // Whatever libcups asks on this thread, it never asks on the terminal.
+  cupsqueue::neverPrompt();
   std::string error;
   DialogSetup setup;
   // Without --lang the browser picks the language, not the environment of

@@ -18,6 +18,7 @@
 #include "Language.h"
 #include "PageFiles.h"
 #include "ParkedRequests.h"
+#include "RefusalPage.h"
 #include "RequestGuard.h"
 
 namespace web {
@@ -26,6 +27,7 @@ namespace {
 // A request thread waits for the application thread while the dialog works,
 // so a few of them keep the page's files coming meanwhile.
 constexpr unsigned kPollingThreads = 4;
+constexpr std::string_view kHtml = "text/html; charset=utf-8";
 
 std::optional<std::string_view> header(MHD_Connection* connection, const char* name) {
   const char* value = nullptr;
@@ -104,10 +106,12 @@ struct Transport {
     if (!*pending) {
       // The head is in and no byte of the body read: a stranger is turned
       // away here.
-      const std::string why =
-          web.guard_->refusal({method, url, header(connection, "Host"),
-                               header(connection, kTokenHeader)});
-      if (!why.empty()) return send(connection, failure(403, "forbidden", why), nullptr);
+      const Verdict verdict = web.guard_->check(
+          {method, url, header(connection, "Host"), header(connection, kTokenHeader)});
+      if (verdict.kind == Verdict::Kind::missingSlash)
+        return redirect(connection, web.guard_->home());
+      if (verdict.kind != Verdict::Kind::pass)
+        return send(connection, refused(web, verdict, url, connection), nullptr);
       if (announcedTooBig(connection)) return send(connection, tooBig(), nullptr);
       *pending = new Pending;
       return MHD_YES;
@@ -176,9 +180,9 @@ struct Transport {
         job.change = change;
       });
     if (method == "POST" && name == "api/save")
-      return withBody(parseSaveBody, [](Job& job, SaveTarget to) {
+      return withBody(parseSaveBody, [](Job& job, const SaveRequest& save) {
         job.kind = Job::Kind::save;
-        job.saveTo = to;
+        job.save = save;
       });
     for (const auto& [route, kind] : {std::pair{"api/close", Job::Kind::close},
                                       std::pair{"api/revert", Job::Kind::revert}})
@@ -191,6 +195,31 @@ struct Transport {
       if (const PageFile* file = pageFile(name))
         return {200, std::string(file->content), file->contentType};
     return failure(404, "notFound", std::string(name));
+  }
+
+  // A person's browser gets a page saying where to go; the page's own
+  // requests get the answer's one shape.
+  static Reply refused(const WebServer& web, const Verdict& verdict, std::string_view url,
+                       MHD_Connection* connection) {
+    if (url.find("/api/") != std::string_view::npos || verdict.kind == Verdict::Kind::noTokenHeader)
+      return failure(403, "forbidden", verdict.why);
+    const std::string language =
+        panelLanguage(std::string(header(connection, "Accept-Language").value_or("")));
+    return {403,
+            refusalPage(verdict, language, web.guard_->origin(),
+                        web.guard_->origin() + web.guard_->home()),
+            kHtml};
+  }
+
+  static MHD_Result redirect(MHD_Connection* connection, const std::string& to) {
+    MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, "Location", to.c_str());
+    MHD_add_response_header(response, "Cache-Control", "no-store");
+    MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+    const MHD_Result queued = MHD_queue_response(connection, 308, response);
+    MHD_destroy_response(response);
+    return queued;
   }
 
   // Head and body are handed over together and leave in one write.

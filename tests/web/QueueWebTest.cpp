@@ -226,7 +226,7 @@ TEST_F(WebQueue, OtherOptionsReachTheLpLineTheSummaryAndBothSaves) {
   EXPECT_EQ(web.finish().first, 0);
 }
 
-TEST_F(WebQueue, ARefusalFromCupsdIsShownAndNothingChanges) {
+TEST_F(WebQueue, CupsdWantingAnAdministratorIsSaidAndNothingChanges) {
   const std::string queue = newQueue(QX_EXAMPLE_PPD);
   const std::string before = readFile(server->ppdPath(queue));
   std::string why;
@@ -238,10 +238,23 @@ TEST_F(WebQueue, ARefusalFromCupsdIsShownAndNothingChanges) {
   {
     WebProgram web({"--queue", queue});
     tonerSavingOn(web);
-    const json refused = web.post("save", {{"to", "printer"}});
-    EXPECT_TRUE(hasRecord(refused, {{"kind", "failed"}, {"queue", queue}, {"to", "printer"},
-                                    {"detail", queue + ": Forbidden"}}))
-        << refused.dump();
+    // With or without credentials, cupsd's no reaches the page as it is:
+    // it wants an administrator's name and password (401), or it refused
+    // who libcups could say it was (403: as root, libcups may present
+    // root's local certificate first). Nothing waits for a terminal.
+    for (const json& body : {json{{"to", "printer"}},
+                             json{{"to", "printer"}, {"user", "nobody"}, {"password", "wrong"}}}) {
+      const json refused = web.post("save", body);
+      const bool needsAuth = refused["status"] == 401;
+      EXPECT_TRUE(needsAuth || refused["status"] == 403) << refused["status"];
+      EXPECT_TRUE(hasRecord(refused, {{"kind", "failed"},
+                                      {"queue", queue},
+                                      {"to", "printer"},
+                                      {"reason", needsAuth ? "needsAuth" : "forbidden"},
+                                      {"detail", queue + (needsAuth ? ": Unauthorized" : ": Forbidden")}}))
+          << refused.dump();
+      EXPECT_TRUE(refused["state"]["unsaved"]);
+    }
     EXPECT_EQ(readFile(server->ppdPath(queue)), before);
     EXPECT_EQ(web.finish().first, 0);
   }

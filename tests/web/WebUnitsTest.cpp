@@ -103,20 +103,40 @@ TEST(RequestGuard, TokenHostAndHeader) {
   const RequestGuard guard(token, 4321);
   const std::string home = "/" + token + "/";
   const std::string host = "127.0.0.1:4321";
-  EXPECT_EQ(guard.refusal({"GET", home, host, {}}), "");
-  EXPECT_EQ(guard.refusal({"GET", home + "api/state", host, {}}), "");
-  EXPECT_EQ(guard.refusal({"POST", home + "api/event", host, token}), "");
-  EXPECT_EQ(guard.refusal({"GET", "/", host, {}}), "the address lacks the token");
-  EXPECT_EQ(guard.refusal({"GET", "/" + token, host, {}}), "the address lacks the token");
-  EXPECT_EQ(guard.refusal({"GET", "/" + std::string(32, 'b') + "/", host, {}}),
-            "the address lacks the token");
-  EXPECT_EQ(guard.refusal({"GET", home, "localhost:4321", {}}),
+  using Kind = Verdict::Kind;
+  // Owned here: the facts only look at them.
+  const std::string other = "/" + std::string(32, 'b') + "/";
+  const std::string bare = "/" + token;
+  const std::string state = home + "api/state";
+  const std::string event = home + "api/event";
+  const std::string shortToken = token.substr(1);
+  const struct {
+    RequestFacts request;
+    Kind kind;
+    bool hasToken;
+  } cases[] = {
+      {{"GET", home, host, {}}, Kind::pass, false},
+      {{"GET", state, host, {}}, Kind::pass, false},
+      {{"POST", event, host, token}, Kind::pass, false},
+      {{"GET", "/", host, {}}, Kind::noToken, false},
+      {{"GET", other, host, {}}, Kind::noToken, false},
+      {{"GET", bare, host, {}}, Kind::missingSlash, true},
+      {{"GET", home, "localhost:4321", {}}, Kind::wrongHost, true},
+      {{"GET", "/", "localhost:4321", {}}, Kind::wrongHost, false},
+      {{"GET", home, {}, {}}, Kind::wrongHost, true},
+      {{"POST", event, host, {}}, Kind::noTokenHeader, true},
+      {{"POST", event, host, shortToken}, Kind::noTokenHeader, true},
+  };
+  for (const auto& c : cases) {
+    const Verdict verdict = guard.check(c.request);
+    EXPECT_EQ(verdict.kind, c.kind) << c.request.path;
+    EXPECT_EQ(verdict.why.empty(), c.kind == Kind::pass) << c.request.path;
+    if (c.kind != Kind::pass) {
+      EXPECT_EQ(verdict.hasToken, c.hasToken) << c.request.path;
+    }
+  }
+  EXPECT_EQ(guard.check({"GET", home, "localhost:4321", {}}).why,
             "the Host header must be 127.0.0.1:4321");
-  EXPECT_EQ(guard.refusal({"GET", home, {}, {}}), "the Host header must be 127.0.0.1:4321");
-  EXPECT_EQ(guard.refusal({"POST", home + "api/event", host, {}}),
-            "a change needs the token in the X-Colorpanel-Token header");
-  EXPECT_EQ(guard.refusal({"POST", home + "api/event", host, token.substr(1)}),
-            "a change needs the token in the X-Colorpanel-Token header");
   EXPECT_EQ(newToken().size(), 32u);
   EXPECT_NE(newToken(), newToken());
 }

@@ -67,12 +67,30 @@ class Refusals(unittest.TestCase):
     def test_without_the_token_in_the_address(self):
         home = "/%s/" % self.program.token
         wrong = "/%s/" % ("0" * 32)
-        for path in ("/", "/api/state", wrong, wrong + "api/state", "/" + self.program.token,
-                     home[:-2] + "/api/state", "/../" + self.program.token + "/"):
+        for path in ("/api/state", wrong + "api/state", home[:-2] + "/api/state"):
             with self.subTest(path=path):
                 status, _, body = self.raw("GET", path, headers={"Host": self.host()})
                 self.assertEqual(status, 403)
                 self.assertIn("token", failed(body))
+        # A person's browser is told where to go, and not the token.
+        for path, language, words in (("/", "en", "lacks the key"), (wrong, "en", "lacks the key"),
+                                      ("/../" + self.program.token + "/", "en", "lacks the key"),
+                                      ("/", "ja", "キーがありません")):
+            with self.subTest(path=path, language=language):
+                status, headers, body = self.raw(
+                    "GET", path, headers={"Host": self.host(), "Accept-Language": language})
+                self.assertEqual(status, 403)
+                self.assertTrue(headers["Content-Type"].startswith("text/html"))
+                self.assertIn('<html lang="%s">' % language, body)
+                self.assertIn(words, body)
+                self.assertIn("<code>http://127.0.0.1:%d/</code>" % self.program.port, body)
+                self.assertNotIn(self.program.token, body)
+
+    def test_without_the_final_slash(self):
+        status, headers, _ = self.raw("GET", "/" + self.program.token,
+                                      headers={"Host": self.host()})
+        self.assertEqual(status, 308)
+        self.assertEqual(headers["Location"], "/%s/" % self.program.token)
 
     def test_with_another_host(self):
         path = "/%s/api/state" % self.program.token
@@ -82,6 +100,18 @@ class Refusals(unittest.TestCase):
                 status, _, body = self.raw("GET", path, headers={"Host": host} if host else {})
                 self.assertEqual(status, 403)
                 self.assertIn("Host", failed(body))
+        # The page's own address under another name: a link to the right one.
+        page = "http://127.0.0.1:%d/%s/" % (self.program.port, self.program.token)
+        for language, words in (("en-GB,en;q=0.8", "only at the address 127.0.0.1"),
+                                ("ja-JP,ja;q=0.9", "127.0.0.1 のアドレスでのみ")):
+            with self.subTest(language=language):
+                status, headers, body = self.raw(
+                    "GET", "/%s/" % self.program.token,
+                    headers={"Host": "localhost:%d" % self.program.port,
+                             "Accept-Language": language})
+                self.assertEqual(status, 403)
+                self.assertIn(words, body)
+                self.assertIn('<a href="%s">' % page, body)
 
     def test_change_without_the_token_header(self):
         for path in ("event", "elsewhere", "save", "close"):
@@ -131,6 +161,7 @@ class Refusals(unittest.TestCase):
             ("event", b'{"type": "click", "target": "\xff"}', "not JSON"),
             ("elsewhere", '{"option": "QXResolution"}', '"choice"'),
             ("save", '{"to": "everyone"}', '"to"'),
+            ("save", '{"to": "printer", "user": "root", "password": 5}', '"password"'),
         ]
         for path, body, why in cases:
             with self.subTest(body=body):
