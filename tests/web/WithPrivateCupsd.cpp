@@ -1,8 +1,10 @@
 // Runs a command beside a private cupsd that has one queue made from a PPD, for
 // tests written in another language:
 //
-//   with-private-cupsd JOBFILTER PPD QUEUE COMMAND [ARGUMENT...]
+//   with-private-cupsd JOBFILTER PPD QUEUE POLICY COMMAND [ARGUMENT...]
 //
+// POLICY is a file of <Limit> blocks put first in the scheduler's default
+// policy (one that wants an administrator, for example), or "-" for none.
 // The command finds the scheduler through CUPS_SERVER, as any CUPS client does,
 // with HOME an empty folder of its own; its exit status is this program's. 77 (a
 // skipped test) when not run as root, which the scheduler needs.
@@ -11,9 +13,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "PrivateCupsd.h"
 
@@ -46,14 +51,22 @@ int besideScheduler(char** argv) {
     std::cerr << "with-private-cupsd: lpadmin: " << *failed << '\n';
     return 1;
   }
-  return runCommand(argv + 4);
+  if (std::string_view(argv[4]) != "-") {
+    std::ifstream in(argv[4]);
+    const std::string limits{std::istreambuf_iterator<char>(in), {}};
+    if (!in || !server->restartWithPolicy(limits, why)) {
+      std::cerr << "with-private-cupsd: policy " << argv[4] << ": " << why << '\n';
+      return 1;
+    }
+  }
+  return runCommand(argv + 5);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::cerr << "usage: with-private-cupsd JOBFILTER PPD QUEUE COMMAND [ARGUMENT...]\n";
+  if (argc < 6) {
+    std::cerr << "usage: with-private-cupsd JOBFILTER PPD QUEUE POLICY COMMAND [ARGUMENT...]\n";
     return 2;
   }
   if (::geteuid() != 0) {

@@ -22,6 +22,7 @@ const words = {
     authText: (queue) => `Saving the printer defaults of ${queue} needs an administrator's name and password. They are sent once for this save and not kept.`,
     authUser: "Name", authPassword: "Password", authSave: "Save", cancel: "Cancel",
     authRejected: "That name and password were not accepted.",
+    signIn: "Give an administrator's name and password\u2026",
     records: {
       refused: (r) => r.conflict
         ? `${r.optionText} cannot be ${r.choiceText} with ${r.conflict.optionText} ${r.conflict.choiceText}.`
@@ -61,6 +62,7 @@ const words = {
     authText: (queue) => `${queue} のプリンターのデフォルトを保存するには、管理者の名前とパスワードが必要です。この保存に一度だけ送られ、保管されません。`,
     authUser: "名前", authPassword: "パスワード", authSave: "保存", cancel: "キャンセル",
     authRejected: "その名前とパスワードは受け付けられませんでした。",
+    signIn: "管理者の名前とパスワードを入力\u2026",
     records: {
       refused: (r) => r.conflict
         ? `${r.conflict.optionText}が${r.conflict.choiceText}のときは、${r.optionText}を${r.choiceText}にできません。`
@@ -331,7 +333,8 @@ function showRecords(records) {
   for (const record of shown) {
     const text = recordText(record);
     area(record).append(element("p", { class: record.kind }, text,
-      record.detail ? element("span", { class: "detail", text: record.detail }) : null));
+      record.detail ? element("span", { class: "detail", text: record.detail }) : null,
+      record.reason === "forbidden" ? signInButton() : null));
   }
   for (const row of document.querySelectorAll(".concerned")) row.classList.remove("concerned");
   for (const record of shown.filter((r) => r.kind === "refused" || r.kind === "adjusted"))
@@ -514,6 +517,14 @@ async function watch() {
       await new Promise((resolve) => setTimeout(resolve, 1000));
     }
   }
+}
+
+// Refused for who the program runs as: an administrator may still give
+// their name and password.
+function signInButton() {
+  const button = element("button", { type: "button", class: "sign-in", text: texts().signIn });
+  button.addEventListener("click", () => askAdministrator());
+  return button;
 }
 
 // cupsd wants an administrator for the printer's defaults: the page asks for
