@@ -92,7 +92,10 @@ TEST(Language, ThePreferredOfEnglishAndJapanese) {
       {"", ""},
       {"JA-jp", "ja"},
       {"en;q=0.2, ja;q=0.7", "ja"},
-      {"ja;q=abc, en;q=0.1", "en"},
+      {"ja-JP", "ja"},
+      {"en-GB,fr;q=0.5", "en"},
+      // A header that is not well formed names nothing.
+      {"ja;q=abc, en;q=0.1", ""},
       {"ja;q=0, en;q=0.1", "en"},
   };
   for (const auto& [header, language] : cases) EXPECT_EQ(panelLanguage(header), language) << header;
