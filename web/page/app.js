@@ -138,10 +138,14 @@ function act(path, body) {
   $("sheet").setAttribute("aria-busy", "true");
   $("elsewhere").hidden = true;
   pending = pending.then(async () => {
+    let answer = null;
     try {
-      take(await request("POST", path, body));
+      answer = await request("POST", path, body);
     } catch {
       showClosed(state?.lpArgs);
+    }
+    try {
+      if (answer) take(answer);
     } finally {
       if (--outstanding === 0) $("sheet").setAttribute("aria-busy", "false");
     }
