@@ -23,8 +23,9 @@ int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs
       return 1;
     }
   }
-  host::SessionSetup setup{args.ppd, {}, args.jobOptions, args.language, args.negotiate};
-  setup.plugin = args.plugin ? *args.plugin : host::installedPluginFolder(invokedAs);
+  host::SessionSetup setup{args.ppd, {}, args.dialog.jobOptions, args.dialog.language,
+                           args.negotiate};
+  setup.plugin = args.dialog.plugin ? *args.dialog.plugin : host::installedPluginFolder(invokedAs);
   // The platform raises where AppKit would (a panel reading past a pop-up's
   // items, say); the dialog cannot go on, but it says so.
   try {
@@ -57,7 +58,7 @@ int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs
         : terminal  ? ""
                     : "<stdin>",
         terminal ? Interpreter::Style::terminal : Interpreter::Style::script,
-        wordsFor(args.language));
+        wordsFor(args.dialog.language));
     interpreter = &lineInterpreter;
     const QuitOnInterrupt quitOnInterrupt;
     return lineInterpreter.run() ? 0 : 1;

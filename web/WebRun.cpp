@@ -19,7 +19,7 @@ namespace {
 
 std::filesystem::path pluginFolder(const WebArguments& args,
                                    const std::filesystem::path& invokedAs) {
-  return args.plugin ? *args.plugin : host::installedPluginFolder(invokedAs);
+  return args.dialog.plugin ? *args.dialog.plugin : host::installedPluginFolder(invokedAs);
 }
 
 // SIGINT and SIGTERM close the dialog: they are blocked in every thread and
@@ -65,9 +65,9 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
   DialogSetup setup;
   // Without --lang the browser picks the language, not the environment of
   // the program; English until it does.
-  setup.session = {{}, pluginFolder(args, invokedAs), args.jobOptions,
-                   args.language.value_or("en"), true};
-  setup.languageFixed = args.language.has_value();
+  setup.session = {{}, pluginFolder(args, invokedAs), args.dialog.jobOptions,
+                   args.dialog.language.value_or("en"), true};
+  setup.languageFixed = args.dialog.language.has_value();
   // Held until the end: the session reads the queue's PPD from it again
   // when the browser's language reopens the panel.
   std::optional<cupsqueue::QueueSnapshot> queue;

@@ -114,6 +114,7 @@ struct Transport {
         return send(connection, refused(web, verdict, url, connection), nullptr);
       if (announcedTooBig(connection)) return send(connection, tooBig(), nullptr);
       *pending = new Pending;
+      web.started();
       return MHD_YES;
     }
     Pending& request = *static_cast<Pending*>(*pending);
@@ -145,9 +146,12 @@ struct Transport {
     return send(connection, answer, timing);
   }
 
-  static void onCompleted(void*, MHD_Connection*, void** pending, MHD_RequestTerminationCode) {
+  static void onCompleted(void* server, MHD_Connection*, void** pending,
+                          MHD_RequestTerminationCode) {
+    if (!*pending) return;
     delete static_cast<Pending*>(*pending);
     *pending = nullptr;
+    static_cast<WebServer*>(server)->finished();
   }
 
   // The request's answer: `url` passed the guard, so it starts with the
@@ -259,15 +263,14 @@ std::unique_ptr<WebServer> WebServer::bind(Dialog& dialog, std::uint16_t port, s
   web->guard_ = std::make_unique<RequestGuard>(newToken(), web->port_);
   web->parked_ = std::make_unique<ParkedRequests>(dialog);
   web->daemon_ = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
-      nullptr,
-      &Transport::onRequest, web.get(),
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME, 0,
+      nullptr, nullptr, &Transport::onRequest, web.get(),
       MHD_OPTION_LISTEN_SOCKET, listener,
       MHD_OPTION_THREAD_POOL_SIZE, kPollingThreads,
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
       MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
-      MHD_OPTION_NOTIFY_COMPLETED, &Transport::onCompleted, nullptr,
+      MHD_OPTION_NOTIFY_COMPLETED, &Transport::onCompleted, web.get(),
       MHD_OPTION_END);
   if (!web->daemon_) {
     close(listener);
@@ -281,10 +284,32 @@ std::string WebServer::url() const {
   return "http://127.0.0.1:" + std::to_string(port_) + guard_->home();
 }
 
+void WebServer::started() {
+  std::lock_guard lock(mutex_);
+  ++answering_;
+}
+
+void WebServer::finished() {
+  {
+    std::lock_guard lock(mutex_);
+    --answering_;
+  }
+  allAnswered_.notify_all();
+}
+
 void WebServer::stop() {
   // The library stops only with no connection suspended.
   if (parked_) parked_->stop();
-  if (daemon_) MHD_stop_daemon(daemon_);
+  if (!daemon_) return;
+  // The requests under way (the close request's own answer among them) are
+  // sent before the connections close; no new one is taken meanwhile.
+  const int listener = MHD_quiesce_daemon(daemon_);
+  {
+    std::unique_lock lock(mutex_);
+    allAnswered_.wait_for(lock, kDrain, [&] { return answering_ == 0; });
+  }
+  MHD_stop_daemon(daemon_);
+  if (listener >= 0) close(listener);
   daemon_ = nullptr;
 }
 

@@ -25,9 +25,12 @@
 //   POST /<token>/api/save         {"to": "user"|"printer"[, "user", "password"]}
 //   POST /<token>/api/revert       back to the queue's saved choices
 //   POST /<token>/api/close        ends the dialog
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 struct MHD_Daemon;
@@ -44,6 +47,8 @@ inline constexpr std::size_t kConnectionMemory = 16 * 1024;
 inline constexpr unsigned kIdleSeconds = 10;
 // Well above what a browser opens, and above a crowd of stalled clients.
 inline constexpr unsigned kMaxConnections = 400;
+// How long stop() lets the requests under way finish.
+inline constexpr std::chrono::seconds kDrain{2};
 
 class WebServer {
  public:
@@ -61,6 +66,9 @@ class WebServer {
 
  private:
   explicit WebServer(Dialog& dialog);
+  // A request passed the guard; its answer has gone (or its connection).
+  void started();
+  void finished();
   // The library's side: reads requests and answers them.
   friend struct Transport;
 
@@ -68,6 +76,9 @@ class WebServer {
   std::unique_ptr<RequestGuard> guard_;
   std::unique_ptr<ParkedRequests> parked_;
   MHD_Daemon* daemon_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable allAnswered_;
+  int answering_ = 0;
   std::uint16_t port_ = 0;
 };
 

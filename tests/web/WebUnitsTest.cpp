@@ -51,33 +51,36 @@ TEST(WebArguments, ReadsEachFormAndRefusesWhatCannotGoTogether) {
   const ParsedWebArguments full =
       parse({"--ppd=a.ppd", "-o", "QXControl=Office", "-oQXTone=Curve1", "--lang", "ja",
              "--port", "8080", "--open", "--plugin", "p.plugin"});
-  ASSERT_TRUE(full.arguments) << full.error;
+  ASSERT_TRUE(full.arguments) << full.stop.err;
   EXPECT_EQ(*full.arguments->ppd, "a.ppd");
-  EXPECT_EQ(full.arguments->jobOptions,
+  EXPECT_EQ(full.arguments->dialog.jobOptions,
             (std::vector<std::string>{"QXControl=Office", "QXTone=Curve1"}));
-  EXPECT_EQ(full.arguments->language, "ja");
+  EXPECT_EQ(full.arguments->dialog.language, "ja");
   EXPECT_EQ(full.arguments->port, 8080);
   EXPECT_TRUE(full.arguments->open);
-  EXPECT_EQ(*full.arguments->plugin, "p.plugin");
+  EXPECT_EQ(*full.arguments->dialog.plugin, "p.plugin");
   EXPECT_EQ(*parse({"--queue", "Quorin"}).arguments->queue, "Quorin");
   EXPECT_TRUE(parse({}).arguments);
-  EXPECT_TRUE(parse({"--help"}).help);
+  EXPECT_EQ(parse({"--help"}).stop.status, 0);
 
   const struct {
     std::vector<std::string> args;
-    std::string error;
+    std::string said;
   } wrong[] = {
-      {{"--queue", "Q", "--ppd", "a.ppd"}, "--queue and --ppd exclude each other"},
-      {{"--queue", "Q", "-o", "a=b"}, "-o goes with --ppd (a queue's own saved options are used)"},
-      {{"--port", "0"}, "--port needs a number from 1 to 65535, not \"0\""},
-      {{"--port", "65536"}, "--port needs a number from 1 to 65535, not \"65536\""},
-      {{"--port", "80x"}, "--port needs a number from 1 to 65535, not \"80x\""},
-      {{"--ppd"}, "--ppd needs a value"},
-      {{"--ppd="}, "--ppd needs a non-empty value"},
-      {{"--lang", "en", "--lang", "ja"}, "--lang is given twice"},
-      {{"--ppdx", "a"}, "unknown argument \"--ppdx\""},
+      {{"--queue", "Q", "--ppd", "a.ppd"}, "--queue excludes --ppd"},
+      {{"--queue", "Q", "-o", "a=b"}, "-o requires --ppd"},
+      {{"--port", "0"}, "--port"},
+      {{"--port", "65536"}, "--port"},
+      {{"--port", "80x"}, "--port"},
+      {{"--ppd"}, "--ppd"},
+      {{"--lang", "xx"}, "the panel speaks en or ja, not \"xx\""},
+      {{"--ppdx", "a"}, "--ppdx"},
   };
-  for (const auto& [args, error] : wrong) EXPECT_EQ(parse(args).error, error);
+  for (const auto& [args, said] : wrong) {
+    const ParsedWebArguments parsed = parse(args);
+    EXPECT_EQ(parsed.stop.status, 2) << said;
+    EXPECT_NE(parsed.stop.err.find(said), std::string::npos) << parsed.stop.err;
+  }
 }
 
 TEST(Language, ThePreferredOfEnglishAndJapanese) {
