@@ -10,6 +10,13 @@
 #include "Window.h"
 
 namespace ui {
+
+std::string Application::Adjustment::text() const {
+  std::ostringstream said;
+  said << formatEvent(event) << ": clamped to " << limit << ", the slider's "
+       << (event.value < limit ? "minimum" : "maximum");
+  return said.str();
+}
 namespace {
 
 std::string describe(const Window& window) {
@@ -117,12 +124,8 @@ bool Application::dispatch(const Event& event) {
       auto* slider = dynamic_cast<Slider*>(control);
       if (!slider) return refuse(event, "not a slider");
       slider->setDoubleValue(event.value);
-      if (slider->doubleValue() != event.value) {
-        std::ostringstream adjusted;
-        adjusted << formatEvent(event) << ": clamped to " << slider->doubleValue() << ", the slider's "
-                 << (event.value < slider->doubleValue() ? "minimum" : "maximum");
-        adjustments_.push_back(adjusted.str());
-      }
+      if (slider->doubleValue() != event.value)
+        adjustments_.push_back({event, slider->doubleValue()});
       if (slider->allowsTickMarkValuesOnly())
         slider->setDoubleValue(slider->closestTickMarkValueToValue(slider->doubleValue()));
       break;

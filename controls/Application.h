@@ -62,8 +62,15 @@ class Application {
   const std::vector<std::string>& refusals() const { return refusals_; }
   void clearRefusals() { refusals_.clear(); }
   // Input taken, but not as given: a slider value beyond the slider's range,
-  // which the slider clamps ("slide s 5: clamped to 2, the slider's maximum").
-  const std::vector<std::string>& adjustments() const { return adjustments_; }
+  // which the slider clamps.
+  struct Adjustment {
+    Event event;
+    // The end of the range it was clamped to.
+    double limit = 0;
+    // "slide s 5: clamped to 2, the slider's maximum"
+    std::string text() const;
+  };
+  const std::vector<Adjustment>& adjustments() const { return adjustments_; }
   void clearAdjustments() { adjustments_.clear(); }
 
  private:
@@ -77,7 +84,7 @@ class Application {
   View* mainView_ = nullptr;
   std::vector<Session> sessions_;
   std::vector<std::string> refusals_;
-  std::vector<std::string> adjustments_;
+  std::vector<Adjustment> adjustments_;
 };
 
 }  // namespace ui

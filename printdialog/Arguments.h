@@ -2,23 +2,20 @@
 // The command line of printdialog:
 //   printdialog --ppd FILE [--plugin BUNDLE] [-o name=value ...] [--lang LANG]
 //               [--no-negotiation] [--script FILE]
-// Options may also be written --name=value; "-o" takes what lp takes, several
-// name=value pairs separated by spaces included.
+// The options it shares with colorpanel-web are declared once
+// (host/CommandLine.h).
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
+
 namespace printdialog {
 
 struct Arguments {
   std::filesystem::path ppd;
-  // Absent: the bundle installed beside the program (defaultPluginFolder).
-  std::optional<std::filesystem::path> plugin;
-  // Each -o argument as given; marked in order, as lp's options are.
-  std::vector<std::string> jobOptions;
-  // The panel's language ("ja", "en"); absent: from the environment.
-  std::optional<std::string> language;
+  host::DialogOptions dialog;
   // False: the host does not offer willChangePPDOptionKeyValue to the panel.
   bool negotiate = true;
   // Absent: commands come from standard input.
@@ -27,17 +24,9 @@ struct Arguments {
 
 struct ParsedArguments {
   std::optional<Arguments> arguments;  // absent on --help or an error
-  bool help = false;
-  std::string error;  // names the argument that is wrong
+  host::CommandLineStop stop;          // then: what to print, and the exit status
 };
 
 ParsedArguments parseArguments(const std::vector<std::string>& args);
-
-std::string usageText();
-
-// Where `cmake --install` puts the colour panel relative to the program:
-// <prefix>/<libdir>/quorin/colorpanel.plugin, found from the program's own
-// location so that an installed tree can be moved as a whole.
-std::filesystem::path defaultPluginFolder(const std::filesystem::path& program);
 
 }  // namespace printdialog

@@ -73,7 +73,7 @@ ParsedCommand parseCommand(std::string_view line) {
   const std::string_view text = trim(line);
   if (text.empty() || text.front() == '#') return parsed;
   const auto [word, rest] = firstWord(text);
-  const std::string verbWord = lowerCase(word);
+  const std::string verbWord = host::lowerCase(word);
   const VerbInfo* info = nullptr;
   for (const VerbInfo& candidate : kVerbs)
     if (candidate.word == verbWord) info = &candidate;

@@ -40,8 +40,8 @@ const CompletionNames::Control* named(const std::vector<CompletionNames::Control
   int starting = 0;
   for (const CompletionNames::Control& control : controls) {
     if (!takes(verb, control.kind)) continue;
-    if (sameIgnoringCase(control.name, typed)) return &control;
-    if (startsIgnoringCase(control.name, typed)) {
+    if (host::sameIgnoringCase(control.name, typed)) return &control;
+    if (host::startsIgnoringCase(control.name, typed)) {
       only = &control;
       ++starting;
     }
@@ -59,7 +59,7 @@ class Completer {
       for (std::string_view verb : commandWords()) offer(verb);
       return found_;
     }
-    const std::string verb = lowerCase(typed_.front());
+    const std::string verb = host::lowerCase(typed_.front());
     if (verb == "open" && typed_.size() == 2)
       for (const std::string& window : names_.windows) offer(window);
     else if (verb == "set")
@@ -75,7 +75,7 @@ class Completer {
 
  private:
   void offer(std::string_view candidate) {
-    if (startsIgnoringCase(candidate, word_)) found_.emplace_back(candidate);
+    if (host::startsIgnoringCase(candidate, word_)) found_.emplace_back(candidate);
   }
 
   // An item or cell title after the name: it may hold blanks, so it is
@@ -87,7 +87,7 @@ class Completer {
     const std::string_view argument = line_.substr(offsetOf(typed_[2]));
     const std::size_t wordStart = argument.size() - word_.size();
     for (const std::string& entry : control->entries)
-      if (startsIgnoringCase(entry, argument)) offer(std::string_view(entry).substr(wordStart));
+      if (host::startsIgnoringCase(entry, argument)) offer(std::string_view(entry).substr(wordStart));
   }
 
   // set OPTION=CHOICE, or set OPTION CHOICE.
@@ -95,7 +95,7 @@ class Completer {
     // set takes option keywords whole, as libcups matches them.
     const auto option = [&](std::string_view keyword) -> const CompletionNames::Option* {
       const auto found = std::ranges::find_if(
-          names_.options, [&](const auto& o) { return sameIgnoringCase(o.keyword, keyword); });
+          names_.options, [&](const auto& o) { return host::sameIgnoringCase(o.keyword, keyword); });
       return found == names_.options.end() ? nullptr : &*found;
     };
     if (typed_.size() == 2) {

@@ -36,13 +36,13 @@ ui::View* pickByName(const std::vector<ui::View*>& candidates, std::string_view 
   for (ui::View* view : candidates)
     if (view->name() == name) return view;
   for (ui::View* view : candidates)
-    if (sameIgnoringCase(view->name(), name)) return view;
+    if (host::sameIgnoringCase(view->name(), name)) return view;
   std::vector<ui::View*> starting;
   for (ui::View* view : candidates)
-    if (startsIgnoringCase(view->name(), name)) starting.push_back(view);
+    if (host::startsIgnoringCase(view->name(), name)) starting.push_back(view);
   if (starting.size() == 1) return starting.front();
-  *why = starting.empty() ? std::string("no control ") + inQuotes(name)
-                          : inQuotes(name) + " could be " + nameList(starting);
+  *why = starting.empty() ? std::string("no control ") + host::inQuotes(name)
+                          : host::inQuotes(name) + " could be " + nameList(starting);
   return nullptr;
 }
 
@@ -87,13 +87,14 @@ std::optional<std::string_view> windowTitleOf(const ui::View& view) {
 
 }  // namespace
 
-Interpreter::Interpreter(Session& session, Console& console, LineSource& lines,
-                         std::string sourceName, Style style)
+Interpreter::Interpreter(host::Session& session, host::Console& console, LineSource& lines,
+                         std::string sourceName, Style style, Words words)
     : session_(session),
       console_(console),
       lines_(lines),
       sourceName_(std::move(sourceName)),
-      style_(style) {}
+      style_(style),
+      words_(words) {}
 
 Interpreter::~Interpreter() {
   if (ui::Application::shared().eventSource() == this)
@@ -109,7 +110,7 @@ bool Interpreter::run() {
   tellWhatHappened();
   session_.leave();
   // lp without a file prints its standard input on the default printer.
-  console_.say("lp " + optionsLine(session_.jobChoices()));
+  console_.say("lp " + host::optionsLine(session_.jobChoices()));
   console_.flush();
   app.setEventSource(nullptr);
   return !failed_;
@@ -181,7 +182,7 @@ std::optional<ui::Event> Interpreter::execute(const Command& command) {
       console_.write(session_.summary());
       return std::nullopt;
     case Command::Verb::options:
-      console_.say(optionsLine(session_.jobChoices()));
+      console_.say(host::optionsLine(session_.jobChoices()));
       return std::nullopt;
     case Command::Verb::set:
       changeElsewhere(command);
@@ -221,7 +222,7 @@ ui::View* Interpreter::namedControl(std::string_view name) {
   // What is on screen behind the open window takes no input, but it is
   // there to be clicked: the application refuses it.
   const bool ambiguous = std::ranges::any_of(
-      named, [&](const ui::View* view) { return startsIgnoringCase(view->name(), name); });
+      named, [&](const ui::View* view) { return host::startsIgnoringCase(view->name(), name); });
   std::vector<ui::View*> behind;
   for (ui::View* view : screenBehindWindow()) collectNamed(*view, behind);
   std::string whyBehind;
@@ -261,7 +262,7 @@ std::optional<ui::Event> Interpreter::controlEvent(const Command& command) {
         return ui::Event::pickItem(name, *index);
       const auto& items = popUp->menu().items();
       for (std::size_t i = 0; i < items.size(); ++i)
-        if (sameIgnoringCase(items[i].title, command.argument) ||
+        if (host::sameIgnoringCase(items[i].title, command.argument) ||
             items[i].representedObject == command.argument)
           return ui::Event::pickItem(name, static_cast<int>(i));
       fail(name + " has no item \"" + command.argument + "\"");
@@ -274,7 +275,7 @@ std::optional<ui::Event> Interpreter::controlEvent(const Command& command) {
         return ui::Event::clickCell(name, *index);
       const std::vector<ui::ButtonCell*> cells = matrix->cells();
       for (std::size_t i = 0; i < cells.size(); ++i)
-        if (sameIgnoringCase(cells[i]->title(), command.argument))
+        if (host::sameIgnoringCase(cells[i]->title(), command.argument))
           return ui::Event::clickCell(name, static_cast<int>(i));
       fail(name + " has no cell \"" + command.argument + "\"");
       return std::nullopt;
@@ -307,7 +308,7 @@ std::optional<ui::Event> Interpreter::openWindow(const Command& command) {
       if (windowTitleOf(*view)) openers.push_back(view);
     std::vector<ui::View*> byTitle;
     for (ui::View* view : openers)
-      if (startsIgnoringCase(*windowTitleOf(*view), command.target)) byTitle.push_back(view);
+      if (host::startsIgnoringCase(*windowTitleOf(*view), command.target)) byTitle.push_back(view);
     if (byTitle.size() == 1) return ui::Event::click(byTitle.front()->name());
     std::string why;
     if (ui::View* view = pickByName(openers, command.target, &why))
@@ -329,9 +330,9 @@ std::optional<ui::Event> Interpreter::pressButtonTitled(std::string_view title,
   const std::string roleSuffix = std::string(title) + "Button";
   const auto hasRole = [&](const ui::View& view) {
     const std::string& name = view.name();
-    return sameIgnoringCase(static_cast<const ui::Button&>(view).title(), title) ||
+    return host::sameIgnoringCase(static_cast<const ui::Button&>(view).title(), title) ||
            (name.size() > roleSuffix.size() &&
-            sameIgnoringCase(std::string_view(name).substr(name.size() - roleSuffix.size()),
+            host::sameIgnoringCase(std::string_view(name).substr(name.size() - roleSuffix.size()),
                              roleSuffix));
   };
   for (ui::View* view : named)
@@ -357,7 +358,7 @@ CompletionNames Interpreter::completionNames() const {
         if (cell->isEnabled()) control.entries.push_back(cell->title());
     names.controls.push_back(std::move(control));
     if (const std::optional<std::string_view> title = windowTitleOf(*view))
-      names.windows.push_back(lowerCase(title->substr(0, title->find(' '))));
+      names.windows.push_back(host::lowerCase(title->substr(0, title->find(' '))));
   }
   for (std::string& option : session_.ppdOptions()) {
     std::vector<std::string> choices = session_.ppdChoices(option);
@@ -368,11 +369,8 @@ CompletionNames Interpreter::completionNames() const {
 
 void Interpreter::tellWhatHappened() {
   ui::Application& app = ui::Application::shared();
-  for (const std::string& refusal : app.refusals()) refuse(refusal);
-  app.clearRefusals();
-  for (const std::string& adjustment : app.adjustments())
-    console_.say("  adjusted input: " + adjustment);
-  app.clearAdjustments();
+  for (const host::Record& record : session_.takeRecords())
+    console_.say(recordLine(record, words_));
   // Windows open and close one modal level at a time between two reads.
   const auto depth = static_cast<std::size_t>(app.modalDepth());
   while (knownWindows_.size() > depth || (!knownWindows_.empty() && knownWindows_.size() == depth &&

@@ -20,6 +20,7 @@
 #include "Completion.h"
 #include "Console.h"
 #include "LineSource.h"
+#include "RecordText.h"
 #include "controls/Event.h"
 
 namespace ui {
@@ -27,16 +28,18 @@ class View;
 class Window;
 }  // namespace ui
 
-namespace printdialog {
-
+namespace host {
 class Session;
+}  // namespace host
+
+namespace printdialog {
 
 class Interpreter : public ui::EventSource {
  public:
   enum class Style { script, terminal };
   // `sourceName` places errors: "demo.script:4: ..."; empty at a terminal.
-  Interpreter(Session& session, Console& console, LineSource& lines, std::string sourceName,
-              Style style);
+  Interpreter(host::Session& session, host::Console& console, LineSource& lines, std::string sourceName,
+              Style style, Words words);
   ~Interpreter() override;
 
   // Runs until quit or the end of the input, leaves the panel and prints an
@@ -75,11 +78,12 @@ class Interpreter : public ui::EventSource {
   // A line that is not a command the host can carry out.
   void fail(const std::string& message);
 
-  Session& session_;
-  Console& console_;
+  host::Session& session_;
+  host::Console& console_;
   LineSource& lines_;
   std::string sourceName_;
   Style style_;
+  Words words_;
   int lineNumber_ = 0;
   bool quitting_ = false;
   bool failed_ = false;

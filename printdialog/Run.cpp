@@ -7,13 +7,14 @@
 
 #include "Interpreter.h"
 #include "Interrupt.h"
+#include "PluginFolder.h"
 #include "Session.h"
 #include "controls/ContractViolation.h"
 
 namespace printdialog {
 
 int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs,
-                   Console& console) {
+                   host::Console& console) {
   std::ifstream scriptFile;
   if (args.script) {
     scriptFile.open(*args.script);
@@ -22,19 +23,14 @@ int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs
       return 1;
     }
   }
-  SessionSetup setup{args.ppd, {}, args.jobOptions, args.language, args.negotiate};
-  if (args.plugin) {
-    setup.plugin = *args.plugin;
-  } else {
-    std::error_code ec;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    setup.plugin = defaultPluginFolder(ec ? invokedAs : program);
-  }
+  host::SessionSetup setup{args.ppd, {}, args.dialog.jobOptions, args.dialog.language,
+                           args.negotiate};
+  setup.plugin = args.dialog.plugin ? *args.dialog.plugin : host::installedPluginFolder(invokedAs);
   // The platform raises where AppKit would (a panel reading past a pop-up's
   // items, say); the dialog cannot go on, but it says so.
   try {
     std::string error;
-    std::unique_ptr<Session> session = Session::open(setup, console, &error);
+    std::unique_ptr<host::Session> session = host::Session::open(setup, console, &error);
     if (!session) {
       console.error(error);
       return 1;
@@ -61,7 +57,8 @@ int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs
         args.script ? args.script->string()
         : terminal  ? ""
                     : "<stdin>",
-        terminal ? Interpreter::Style::terminal : Interpreter::Style::script);
+        terminal ? Interpreter::Style::terminal : Interpreter::Style::script,
+        wordsFor(args.dialog.language));
     interpreter = &lineInterpreter;
     const QuitOnInterrupt quitOnInterrupt;
     return lineInterpreter.run() ? 0 : 1;

@@ -12,6 +12,6 @@
 namespace printdialog {
 
 // `invokedAs` (argv[0]) locates the installed panel when /proc cannot.
-int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs, Console& console);
+int runPrintDialog(const Arguments& args, const std::filesystem::path& invokedAs, host::Console& console);
 
 }  // namespace printdialog

@@ -63,13 +63,13 @@ class Drawer {
         break;
       case ui::Kind::box: {
         const auto& box = static_cast<const ui::Box&>(view);
-        line(depth, named("box", view) + " " + inQuotes(box.title()) + stateFlags(view));
+        line(depth, named("box", view) + " " + host::inQuotes(box.title()) + stateFlags(view));
         children(view, depth + 1);
         break;
       }
       case ui::Kind::label: {
         const auto& label = static_cast<const ui::TextField&>(view);
-        line(depth, named("label", view) + " " + inQuotes(label.stringValue()) + stateFlags(view));
+        line(depth, named("label", view) + " " + host::inQuotes(label.stringValue()) + stateFlags(view));
         break;
       }
       case ui::Kind::button: {

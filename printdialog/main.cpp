@@ -8,16 +8,12 @@
 
 int main(int argc, char** argv) {
   using namespace printdialog;
-  Console console(std::cout, std::cerr);
+  host::Console console(std::cout, std::cerr, "printdialog");
   const ParsedArguments parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
-  if (parsed.help) {
-    std::cout << usageText();
-    return 0;
-  }
   if (!parsed.arguments) {
-    console.error(parsed.error);
-    std::cerr << usageText();
-    return 2;
+    std::cout << parsed.stop.out;
+    std::cerr << parsed.stop.err;
+    return parsed.stop.status;
   }
   return runPrintDialog(*parsed.arguments, argv[0], console);
 }

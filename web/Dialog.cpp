@@ -12,20 +12,10 @@ namespace {
 
 using nlohmann::json;
 
-Reply jsonReply(int status, const json& body) {
-  // Texts from a PPD may hold bytes that are not UTF-8; they are replaced
-  // rather than failing the whole answer.
-  return {status, body.dump(-1, ' ', false, json::error_handler_t::replace)};
-}
-
-Reply problem(int status, const std::string& message) {
-  return jsonReply(status, {{"error", message}});
-}
-
 }  // namespace
 
 Dialog::Dialog(DialogSetup setup, std::ostream& err)
-    : setup_(std::move(setup)), console_(said_, err, "colorpanel-web") {}
+    : setup_(std::move(setup)), console_(err, err, "colorpanel-web") {}
 
 Dialog::~Dialog() {
   if (ui::Application::shared().eventSource() == this)
@@ -39,21 +29,22 @@ std::unique_ptr<Dialog> Dialog::open(DialogSetup setup, std::ostream& err, std::
 }
 
 bool Dialog::openSession(std::string* error) {
-  std::unique_ptr<printdialog::Session> session =
-      printdialog::Session::open(setup_.session, console_, error);
+  std::unique_ptr<host::Session> session =
+      host::Session::open(setup_.session, console_, error);
   if (!session) return false;
   session_ = std::move(session);
+  saved_ = session_->settings().markedChoices();
   return true;
 }
 
 Reply Dialog::submit(Job job) {
   std::future<Reply> answer = job.reply.get_future();
-  if (!jobs_.push(job)) return problem(503, "the dialog has closed");
+  if (!jobs_.push(job)) return closedReply();
   try {
     return answer.get();
   } catch (const std::future_error&) {
     // The dialog ended (a broken platform rule) before it got to the job.
-    return problem(503, "the dialog has closed");
+    return closedReply();
   }
 }
 
@@ -71,18 +62,23 @@ std::string Dialog::run() {
     while (std::optional<ui::Event> event = nextEvent()) app.dispatch(*event);
   } catch (...) {
     // A broken platform rule ends the dialog; no request is left waiting.
-    if (current_) current_->reply.set_value(problem(500, "the dialog ended"));
+    if (current_) current_->reply.set_value(failure(500, "closed", "the dialog ended"));
     current_.reset();
-    for (Job& left : jobs_.close()) left.reply.set_value(problem(503, "the dialog has closed"));
+    for (Job& left : jobs_.close()) left.reply.set_value(closedReply());
     app.setEventSource(nullptr);
     throw;
   }
   session_->leave();
   const std::string lp = lpLine();
-  if (closeJob_)
-    closeJob_->reply.set_value(
-        jsonReply(200, {{"closed", true}, {"lp", lp}, {"messages", takeMessages()}}));
-  for (Job& left : jobs_.close()) left.reply.set_value(problem(503, "the dialog has closed"));
+  {
+    std::lock_guard lock(closedMutex_);
+    lastLp_ = lp;
+  }
+  changed();
+  std::vector<host::Record> records = std::exchange(records_, {});
+  for (host::Record& record : session_->takeRecords()) records.push_back(std::move(record));
+  if (closeJob_) closeJob_->reply.set_value(answer(200, nullptr, records, lp));
+  for (Job& left : jobs_.close()) left.reply.set_value(closedReply());
   app.setEventSource(nullptr);
   return lp;
 }
@@ -111,14 +107,13 @@ std::optional<ui::Event> Dialog::nextEvent() {
 
 void Dialog::finishEvent() {
   if (!current_) return;
-  current_->reply.set_value(jsonReply(200, state(events_)));
+  changed();
+  current_->reply.set_value(stateReply(events_));
   current_.reset();
 }
 
 std::optional<ui::Event> Dialog::abortWindow() {
-  const ui::Window* window = ui::Application::shared().modalWindow();
-  if (!window) return std::nullopt;
-  console_.say("aborted window " + window->title() + ": nothing is committed");
+  if (!ui::Application::shared().modalWindow()) return std::nullopt;
   return ui::Event::run([] { ui::Application::shared().abortModal(); });
 }
 
@@ -132,36 +127,65 @@ void Dialog::pickLanguage(const std::string& language) {
   std::string error;
   if (!openSession(&error)) {
     setup_.session.language = before;
-    console_.say("the panel stays in its language: " + error);
+    console_.warn("the panel stays in its language: " + error);
   }
+  changed();
 }
 
 void Dialog::carryOut(Job& job) {
   const ui::Window* window = ui::Application::shared().modalWindow();
   const auto windowOpen = [&] {
-    job.reply.set_value(problem(409, "the " + window->title() +
-                                         " window is open: OK or Cancel closes it first"));
+    job.reply.set_value(failure(409, "windowOpen", window->title()));
   };
   switch (job.kind) {
     case Job::Kind::elsewhere:
       if (window) return windowOpen();
       session_->changeElsewhere(job.change.option, job.change.choice);
+      changed();
       break;
     case Job::Kind::save: {
-      if (!setup_.save) return job.reply.set_value(problem(400, "only a queue's settings can be saved"));
+      if (!setup_.save) return job.reply.set_value(failure(400, "notSaveable"));
       if (window) return windowOpen();
-      std::string message;
-      setup_.save(job.saveTo, session_->jobChoices(), &message);
-      console_.say(message);
+      host::Record record = setup_.save(job.save, session_->jobChoices());
+      if (record.kind == host::Record::Kind::saved) {
+        saved_ = session_->settings().markedChoices();
+        changed();
+      }
+      const unsigned status = record.kind == host::Record::Kind::saved ? 200
+                              : record.reason == "needsAuth"           ? 401
+                              : record.reason == "forbidden"           ? 403
+                              : record.reason == "unreachable"         ? 503
+                                                                       : 502;
+      records_.push_back(std::move(record));
+      return job.reply.set_value(
+          status == 200 ? stateReply(std::nullopt) : answer(status, state(std::nullopt), takeRecords()));
+    }
+    case Job::Kind::revert: {
+      if (!setup_.save) return job.reply.set_value(failure(400, "notSaveable"));
+      if (window) return windowOpen();
+      std::string error;
+      if (!openSession(&error)) return job.reply.set_value(failure(500, "failed", error));
+      changed();
       break;
     }
     default:
       break;
   }
-  job.reply.set_value(jsonReply(200, state(std::nullopt)));
+  job.reply.set_value(stateReply(std::nullopt));
 }
 
-nlohmann::json Dialog::state(std::optional<long> event) {
+Reply Dialog::stateReply(std::optional<long> event) {
+  json drawn = state(event);
+  return answer(200, std::move(drawn), takeRecords());
+}
+
+std::vector<host::Record> Dialog::takeRecords() {
+  std::vector<host::Record> records = std::exchange(records_, {});
+  for (host::Record& record : session_->takeRecords()) records.push_back(std::move(record));
+  return records;
+}
+
+json Dialog::state(std::optional<long> event) {
   ui::Application& app = ui::Application::shared();
   json summary = json::array();
   if (const std::optional<printext::SummaryInfo> info = session_->summaryEntries())
@@ -180,41 +204,58 @@ nlohmann::json Dialog::state(std::optional<long> event) {
                       {"marked", option.marked}});
   }
   const ui::Window* window = app.modalWindow();
-  json out{{"printer", session_->printerName()},
-           {"panel", session_->panelName()},
-           {"queue", setup_.queue ? json(*setup_.queue) : json(nullptr)},
-           {"language", setup_.session.language.value_or("en")},
-           {"canSave", static_cast<bool>(setup_.save)},
-           {"events", events_},
-           {"event", event ? json(*event) : json(nullptr)},
-           {"surface", surfaceJson(*app.mainView())},
-           {"window", window ? surfaceJson(*window) : json(nullptr)},
-           {"summary", std::move(summary)},
-           {"others", std::move(others)},
-           {"lp", lpLine()},
-           {"messages", takeMessages()}};
-  return out;
+  return {{"printer", session_->printerName()},
+          {"panel", session_->panelName()},
+          {"queue", setup_.queue ? json(*setup_.queue) : json(nullptr)},
+          {"language", setup_.session.language.value_or("en")},
+          {"canSave", static_cast<bool>(setup_.save)},
+          {"version", version_.load()},
+          {"unsaved", unsaved()},
+          {"events", events_},
+          {"event", event ? json(*event) : json(nullptr)},
+          {"surface", surfaceJson(*app.mainView())},
+          {"window", window ? surfaceJson(*window) : json(nullptr)},
+          {"summary", std::move(summary)},
+          {"others", std::move(others)},
+          {"lp", lpLine()},
+          {"lpArgs", lpWords()}};
+}
+
+Reply Dialog::closedReply() const {
+  std::lock_guard lock(closedMutex_);
+  return failure(503, "closed", {}, lastLp_);
+}
+
+std::vector<std::string> Dialog::lpWords() const {
+  std::vector<std::string> words{"lp"};
+  if (setup_.queue) words.insert(words.end(), {"-d", host::shellWord(*setup_.queue)});
+  for (const host::MarkedChoice& marked : session_->jobChoices())
+    words.insert(words.end(), {"-o", host::shellWord(marked.option + "=" + marked.choice)});
+  return words;
 }
 
 std::string Dialog::lpLine() const {
-  std::string line = "lp";
-  if (setup_.queue) line += " -d " + printdialog::shellWord(*setup_.queue);
-  const std::string options = printdialog::optionsLine(session_->jobChoices());
-  return options.empty() ? line : line + " " + options;
+  std::string line;
+  for (const std::string& word : lpWords()) line += (line.empty() ? "" : " ") + word;
+  return line;
 }
 
-std::vector<std::string> Dialog::takeMessages() {
-  std::vector<std::string> messages;
-  ui::Application& app = ui::Application::shared();
-  std::istringstream lines(said_.str());
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t start = line.find_first_not_of(' ');
-    if (start != std::string::npos) messages.push_back(line.substr(start));
+bool Dialog::unsaved() const {
+  return setup_.save && session_->settings().markedChoices() != saved_;
+}
+
+void Dialog::changed() {
+  {
+    std::lock_guard lock(versionMutex_);
+    ++version_;
   }
-  for (const std::string& refusal : app.refusals()) messages.push_back("refused input: " + refusal);
-  app.clearRefusals();
-  said_.str({});
-  return messages;
+  versionChanged_.notify_all();
+}
+
+long Dialog::waitForChange(long since, std::chrono::milliseconds most) {
+  std::unique_lock lock(versionMutex_);
+  versionChanged_.wait_for(lock, most, [&] { return version_.load() > since; });
+  return version_.load();
 }
 
 }  // namespace web

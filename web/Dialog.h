@@ -16,16 +16,23 @@
 //
 // Closing (the page's Close, a signal) aborts every open window, which
 // commits nothing, leaves the panel and ends run() with the lp command.
+//
+// Every answer has the shape of Answer.h. The state carries a version that
+// goes up with every change of the dialog, whichever tab made it.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <future>
 #include <iosfwd>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Answer.h"
 #include "Console.h"
 #include "JobQueue.h"
 #include "RequestBody.h"
@@ -34,30 +41,24 @@
 
 namespace web {
 
-struct Reply {
-  int status = 200;
-  std::string body;  // JSON
-};
-
 struct Job {
-  enum class Kind { state, event, elsewhere, save, close };
+  enum class Kind { state, event, elsewhere, save, revert, close };
   Kind kind = Kind::state;
   ui::Event event;
   ElsewhereChange change;
-  SaveTarget saveTo = SaveTarget::user;
+  SaveRequest save;
   // The browser's language from Accept-Language ("en", "ja"), or empty.
   std::string language;
   std::promise<Reply> reply;
 };
 
-// Stores the panel's choices for the queue; false with a message for a
-// person when cupsd refuses or cannot be reached.
-using SaveChoices = std::function<bool(SaveTarget to,
-                                       const std::vector<printdialog::MarkedChoice>& choices,
-                                       std::string* message)>;
+// Stores the panel's choices for the queue: a saved record, or a failed one
+// saying why (cupsd refuses, wants a password, cannot be reached).
+using SaveChoices = std::function<host::Record(const SaveRequest& request,
+                                               const std::vector<host::MarkedChoice>& choices)>;
 
 struct DialogSetup {
-  printdialog::SessionSetup session;
+  host::SessionSetup session;
   // False: the first request that names the browser's language picks it
   // (before any event changed the panel).
   bool languageFixed = false;
@@ -77,6 +78,11 @@ class Dialog : public ui::EventSource {
   // Any thread: hands the job over and waits for its answer; 503 once the
   // dialog has closed.
   Reply submit(Job job);
+  // Any thread: the dialog's version now.
+  long version() const { return version_.load(); }
+  // Any thread: waits until the version passes `since`, at most `most`;
+  // returns the version then.
+  long waitForChange(long since, std::chrono::milliseconds most);
   // Any thread, without waiting: asks the dialog to close.
   void requestClose();
 
@@ -93,15 +99,31 @@ class Dialog : public ui::EventSource {
   void finishEvent();
   void carryOut(Job& job);
   std::optional<ui::Event> abortWindow();
-  // The answer to every request: what the page draws.
+  // The answer to every request: what the page draws, and what happened.
+  Reply stateReply(std::optional<long> event);
   nlohmann::json state(std::optional<long> event);
+  // Answered once the dialog has closed.
+  Reply closedReply() const;
+  std::vector<std::string> lpWords() const;
   std::string lpLine() const;
-  std::vector<std::string> takeMessages();
+  // Whether the marked choices differ from the queue's saved ones.
+  bool unsaved() const;
+  // The version goes up; whoever waits for it is woken.
+  void changed();
+  std::vector<host::Record> takeRecords();
 
   DialogSetup setup_;
-  std::ostringstream said_;
-  printdialog::Console console_;
-  std::unique_ptr<printdialog::Session> session_;
+  std::vector<host::Record> records_;
+  // The queue's choices as saved: what the dialog opened with, or last saved.
+  std::vector<host::MarkedChoice> saved_;
+  std::atomic<long> version_ = 1;
+  std::mutex versionMutex_;
+  std::condition_variable versionChanged_;
+  // The lp command once the dialog has ended, for answers after it.
+  mutable std::mutex closedMutex_;
+  std::string lastLp_;
+  host::Console console_;
+  std::unique_ptr<host::Session> session_;
   JobQueue<Job> jobs_;
   // The event being dispatched, answered when the thread asks for the next.
   std::optional<Job> current_;

@@ -11,7 +11,7 @@ std::optional<cupsqueue::QueueSnapshot> openQueue(const std::optional<std::strin
                                                   std::string* error) {
   if (queue) return cupsqueue::fetchQueue(*queue, error);
   const std::optional<cupsqueue::PanelQueues> found =
-      cupsqueue::findPanelQueues(printdialog::requiredPanelOptions(), error);
+      cupsqueue::findPanelQueues(host::requiredPanelOptions(), error);
   if (!found) return std::nullopt;
   const bool defaultFits =
       found->defaultQueue && std::ranges::find(found->queues, *found->defaultQueue) != found->queues.end();
@@ -37,22 +37,24 @@ std::vector<std::string> savedChoiceOptions(const cupsqueue::QueueSnapshot& snap
 }
 
 SaveChoices queueSaver(std::string queue) {
-  return [queue](SaveTarget to, const std::vector<printdialog::MarkedChoice>& choices,
-                 std::string* message) {
+  return [queue](const SaveRequest& request, const std::vector<host::MarkedChoice>& choices) {
     std::vector<cupsqueue::OptionValue> values;
-    for (const printdialog::MarkedChoice& choice : choices)
+    for (const host::MarkedChoice& choice : choices)
       values.push_back({choice.option, choice.choice});
+    std::optional<cupsqueue::Credentials> credentials;
+    if (request.password)
+      credentials = cupsqueue::Credentials{request.user.value_or(""), *request.password};
     std::string error;
-    const bool saved = to == SaveTarget::user
-                           ? cupsqueue::saveUserDefaults(queue, values, &error)
-                           : cupsqueue::savePrinterDefaults(queue, values, &error);
-    if (!saved)
-      *message = "could not save: " + error;
-    else if (to == SaveTarget::user)
-      *message = "saved as your defaults for " + queue + " (lpoptions)";
-    else
-      *message = "saved as the defaults of " + queue + " for every user";
-    return saved;
+    const bool saved =
+        request.to == SaveTarget::user
+            ? cupsqueue::saveUserDefaults(queue, values, &error)
+            : cupsqueue::savePrinterDefaults(queue, values, &error,
+                                             credentials ? &*credentials : nullptr);
+    host::Record record(saved ? host::Record::Kind::saved : host::Record::Kind::failed,
+                        saved ? "" : cupsqueue::refusalReason(), error);
+    record.queue = queue;
+    record.to = request.to == SaveTarget::user ? "user" : "printer";
+    return record;
   };
 }
 

@@ -21,8 +21,8 @@ std::optional<cupsqueue::QueueSnapshot> openQueue(const std::optional<std::strin
 // PPD's defaults as lp marks them.
 std::vector<std::string> savedChoiceOptions(const cupsqueue::QueueSnapshot& snapshot);
 
-// Saves as the user's defaults (lpoptions) or as the queue's (lpadmin);
-// the message says what happened, or cupsd's refusal.
+// Saves as the user's defaults (lpoptions) or as the queue's (lpadmin):
+// a saved record, or a failed one with cupsd's refusal.
 SaveChoices queueSaver(std::string queue);
 
 }  // namespace web

@@ -85,18 +85,22 @@ Parsed<ElsewhereChange> parseElsewhereBody(std::string_view body) {
   return parsed;
 }
 
-Parsed<SaveTarget> parseSaveBody(std::string_view body) {
-  Parsed<SaveTarget> parsed;
+Parsed<SaveRequest> parseSaveBody(std::string_view body) {
+  Parsed<SaveRequest> parsed;
   const std::optional<json> object = objectOf(body, &parsed.error);
   if (!object) return parsed;
   const std::optional<std::string> to = text(*object, "to", &parsed.error);
   if (!to) return parsed;
-  if (*to == "user")
-    parsed.value = SaveTarget::user;
-  else if (*to == "printer")
-    parsed.value = SaveTarget::printer;
-  else
+  SaveRequest request;
+  if (*to == "printer") {
+    request.to = SaveTarget::printer;
+  } else if (*to != "user") {
     parsed.error = "\"to\" must be user or printer";
+    return parsed;
+  }
+  for (auto [key, field] : {std::pair{"user", &request.user}, std::pair{"password", &request.password}})
+    if (object->contains(key) && !(*field = text(*object, key, &parsed.error))) return parsed;
+  parsed.value = std::move(request);
   return parsed;
 }
 

@@ -6,7 +6,8 @@
 //   event:     {"type": "click"|"pick"|"cell"|"slide", "target": NAME,
 //               "index": N (pick, cell), "value": X (slide)}
 //   elsewhere: {"option": KEYWORD, "choice": KEYWORD}
-//   save:      {"to": "user"|"printer"}
+//   save:      {"to": "user"|"printer", "user": NAME, "password": TEXT}
+//              (user and password only when the scheduler asked for them)
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,12 @@ struct ElsewhereChange {
 Parsed<ElsewhereChange> parseElsewhereBody(std::string_view body);
 
 enum class SaveTarget { user, printer };
-Parsed<SaveTarget> parseSaveBody(std::string_view body);
+struct SaveRequest {
+  SaveTarget to = SaveTarget::user;
+  // An administrator's, for this one request; kept nowhere else.
+  std::optional<std::string> user;
+  std::optional<std::string> password;
+};
+Parsed<SaveRequest> parseSaveBody(std::string_view body);
 
 }  // namespace web

@@ -12,19 +12,21 @@ bool RequestGuard::isToken(std::string_view text) const {
   return text.size() == token_.size() && sodium_memcmp(text.data(), token_.data(), text.size()) == 0;
 }
 
-std::string RequestGuard::refusal(const RequestFacts& request) const {
+Verdict RequestGuard::check(const RequestFacts& request) const {
+  std::string_view path = request.path;
+  path.remove_prefix(path.starts_with('/') ? 1 : path.size());
+  const std::size_t slash = path.find('/');
+  const bool hasToken = isToken(path.substr(0, slash));
   const std::string expectedHost = "127.0.0.1:" + std::to_string(port_);
   if (!request.host || *request.host != expectedHost)
-    return "the Host header must be " + expectedHost;
-  std::string_view path = request.path;
-  if (!path.starts_with('/')) return "the address lacks the token";
-  path.remove_prefix(1);
-  const std::size_t slash = path.find('/');
-  if (slash == std::string_view::npos || !isToken(path.substr(0, slash)))
-    return "the address lacks the token";
+    return {Verdict::Kind::wrongHost, "the Host header must be " + expectedHost, hasToken};
+  if (!hasToken) return {Verdict::Kind::noToken, "the address lacks the token", false};
+  if (slash == std::string_view::npos)
+    return {Verdict::Kind::missingSlash, "the address lacks its final slash", true};
   if (request.method != "GET" && request.method != "HEAD" &&
       !(request.tokenHeader && isToken(*request.tokenHeader)))
-    return std::string("a change needs the token in the ") + kTokenHeader + " header";
+    return {Verdict::Kind::noTokenHeader,
+            std::string("a change needs the token in the ") + kTokenHeader + " header", true};
   return {};
 }
 

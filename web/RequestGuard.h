@@ -22,16 +22,30 @@ struct RequestFacts {
   std::optional<std::string_view> tokenHeader;
 };
 
+// What becomes of a request.
+struct Verdict {
+  enum class Kind { pass, wrongHost, noToken, noTokenHeader, missingSlash };
+  Kind kind = Kind::pass;
+  // Why, for a person; empty when it passes.
+  std::string why;
+  // The address carries the token: the page may be named in full.
+  bool hasToken = false;
+};
+
 class RequestGuard {
  public:
   RequestGuard(std::string token, std::uint16_t port)
       : token_(std::move(token)), port_(port) {}
 
-  // Empty when the request may go on, else why it is refused (403).
-  std::string refusal(const RequestFacts& request) const;
+  // Refused: a wrong Host, an address without the token, a change without
+  // the token header. The token alone as the path is the page's address
+  // without its final slash.
+  Verdict check(const RequestFacts& request) const;
 
   // "/<token>/": where the page lives.
   std::string home() const { return "/" + token_ + "/"; }
+  // "http://127.0.0.1:PORT": the one origin the page has.
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
  private:
   bool isToken(std::string_view text) const;

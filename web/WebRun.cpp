@@ -6,11 +6,12 @@
 #include <iostream>
 #include <thread>
 
-#include "Arguments.h"
 #include "Dialog.h"
 #include "OpenInBrowser.h"
+#include "PluginFolder.h"
 #include "QueueAccess.h"
 #include "WebServer.h"
+#include "web/queue/Credentials.h"
 #include "controls/ContractViolation.h"
 
 namespace web {
@@ -18,10 +19,7 @@ namespace {
 
 std::filesystem::path pluginFolder(const WebArguments& args,
                                    const std::filesystem::path& invokedAs) {
-  if (args.plugin) return *args.plugin;
-  std::error_code ec;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return printdialog::defaultPluginFolder(ec ? invokedAs : program);
+  return args.dialog.plugin ? *args.dialog.plugin : host::installedPluginFolder(invokedAs);
 }
 
 // SIGINT and SIGTERM close the dialog: they are blocked in every thread and
@@ -61,13 +59,15 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  // Whatever libcups asks on this thread, it never asks on the terminal.
+  cupsqueue::neverPrompt();
   std::string error;
   DialogSetup setup;
   // Without --lang the browser picks the language, not the environment of
   // the program; English until it does.
-  setup.session = {{}, pluginFolder(args, invokedAs), args.jobOptions,
-                   args.language.value_or("en"), true};
-  setup.languageFixed = args.language.has_value();
+  setup.session = {{}, pluginFolder(args, invokedAs), args.dialog.jobOptions,
+                   args.dialog.language.value_or("en"), true};
+  setup.languageFixed = args.dialog.language.has_value();
   // Held until the end: the session reads the queue's PPD from it again
   // when the browser's language reopens the panel.
   std::optional<cupsqueue::QueueSnapshot> queue;

@@ -12,11 +12,13 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
-#include <thread>
 
+#include "Answer.h"
 #include "Dialog.h"
 #include "Language.h"
 #include "PageFiles.h"
+#include "ParkedRequests.h"
+#include "RefusalPage.h"
 #include "RequestGuard.h"
 
 namespace web {
@@ -25,19 +27,7 @@ namespace {
 // A request thread waits for the application thread while the dialog works,
 // so a few of them keep the page's files coming meanwhile.
 constexpr unsigned kPollingThreads = 4;
-constexpr std::string_view kJson = "application/json; charset=utf-8";
-
-struct Answer {
-  unsigned status = 200;
-  std::string body;
-  std::string_view contentType = kJson;
-};
-
-Answer problem(unsigned status, const std::string& message) {
-  return {status,
-          nlohmann::json{{"error", message}}.dump(-1, ' ', false,
-                                                  nlohmann::json::error_handler_t::replace)};
-}
+constexpr std::string_view kHtml = "text/html; charset=utf-8";
 
 std::optional<std::string_view> header(MHD_Connection* connection, const char* name) {
   const char* value = nullptr;
@@ -77,10 +67,24 @@ struct Pending {
   std::string body;
   // Over kMaxBody: the rest is read and dropped, and the answer is 413.
   bool tooBig = false;
+  // It waited for a change (ParkedRequests) and is answered now.
+  bool parked = false;
 };
 
-Answer tooBig() {
-  return problem(413, "the request body is over " + std::to_string(kMaxBody) + " bytes");
+// The version a state request waits to see passed: ?since=N.
+std::optional<long> sinceVersion(MHD_Connection* connection) {
+  const char* text = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "since");
+  if (!text) return std::nullopt;
+  long since = 0;
+  const std::string_view digits(text);
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), since);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return since;
+}
+
+Reply tooBig() {
+  return failure(413, "badRequest",
+                 "the request body is over " + std::to_string(kMaxBody) + " bytes");
 }
 
 // A Content-Length over the limit.
@@ -102,13 +106,15 @@ struct Transport {
     if (!*pending) {
       // The head is in and no byte of the body read: a stranger is turned
       // away here.
-      const std::string why =
-          web.guard_->refusal({method, url, header(connection, "Host"),
-                               header(connection, kTokenHeader)});
-      if (!why.empty()) return send(connection, problem(403, why), nullptr);
+      const Verdict verdict = web.guard_->check(
+          {method, url, header(connection, "Host"), header(connection, kTokenHeader)});
+      if (verdict.kind == Verdict::Kind::missingSlash)
+        return redirect(connection, web.guard_->home());
+      if (verdict.kind != Verdict::Kind::pass)
+        return send(connection, refused(web, verdict, url, connection), nullptr);
       if (announcedTooBig(connection)) return send(connection, tooBig(), nullptr);
       *pending = new Pending;
-      ++web.inFlight_;
+      web.started();
       return MHD_YES;
     }
     Pending& request = *static_cast<Pending*>(*pending);
@@ -124,36 +130,44 @@ struct Transport {
       return MHD_YES;
     }
     if (request.tooBig) return send(connection, tooBig(), nullptr);
+    if (!request.parked && std::string_view(method) == "GET" &&
+        std::string_view(url).substr(web.guard_->home().size()) == "api/state")
+      if (const std::optional<long> since = sinceVersion(connection);
+          since && web.dialog_.version() <= *since) {
+        request.parked = true;
+        web.parked_->park(connection, *since);
+        return MHD_YES;
+      }
     const auto start = std::chrono::steady_clock::now();
-    const Answer answer = route(web, method, url, request.body, connection);
+    const Reply answer = route(web, method, url, request.body, connection);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     char timing[48];
     std::snprintf(timing, sizeof timing, "app;dur=%.3f", took.count());
     return send(connection, answer, timing);
   }
 
-  static void onCompleted(void* server, MHD_Connection*, void** pending, MHD_RequestTerminationCode) {
-    if (*pending == nullptr) return;
+  static void onCompleted(void* server, MHD_Connection*, void** pending,
+                          MHD_RequestTerminationCode) {
+    if (!*pending) return;
     delete static_cast<Pending*>(*pending);
     *pending = nullptr;
-    --static_cast<WebServer*>(server)->inFlight_;
+    static_cast<WebServer*>(server)->finished();
   }
 
   // The request's answer: `url` passed the guard, so it starts with the
   // page's folder.
-  static Answer route(WebServer& web, std::string_view method, std::string_view url,
+  static Reply route(WebServer& web, std::string_view method, std::string_view url,
                       const std::string& body, MHD_Connection* connection) {
     const std::string_view name = url.substr(web.guard_->home().size());
     const bool get = method == "GET" || method == "HEAD";
     const auto ask = [&](Job job) {
       job.language = panelLanguage(std::string(header(connection, "Accept-Language").value_or("")));
-      const Reply reply = web.dialog_.submit(std::move(job));
-      return Answer{static_cast<unsigned>(reply.status), reply.body};
+      return web.dialog_.submit(std::move(job));
     };
     // A change from the page: its body parsed into the job, or 400 saying why.
     const auto withBody = [&](auto parse, auto fill) {
       const auto parsed = parse(body);
-      if (!parsed.value) return problem(400, parsed.error);
+      if (!parsed.value) return failure(400, "badRequest", parsed.error);
       Job job;
       fill(job, *parsed.value);
       return ask(std::move(job));
@@ -170,23 +184,50 @@ struct Transport {
         job.change = change;
       });
     if (method == "POST" && name == "api/save")
-      return withBody(parseSaveBody, [](Job& job, SaveTarget to) {
+      return withBody(parseSaveBody, [](Job& job, const SaveRequest& save) {
         job.kind = Job::Kind::save;
-        job.saveTo = to;
+        job.save = save;
       });
-    if (method == "POST" && name == "api/close") {
-      Job job;
-      job.kind = Job::Kind::close;
-      return ask(std::move(job));
-    }
+    for (const auto& [route, kind] : {std::pair{"api/close", Job::Kind::close},
+                                      std::pair{"api/revert", Job::Kind::revert}})
+      if (method == "POST" && name == route) {
+        Job job;
+        job.kind = kind;
+        return ask(std::move(job));
+      }
     if (get && name.find('/') == std::string_view::npos)
       if (const PageFile* file = pageFile(name))
         return {200, std::string(file->content), file->contentType};
-    return problem(404, "no such file");
+    return failure(404, "notFound", std::string(name));
+  }
+
+  // A person's browser gets a page saying where to go; the page's own
+  // requests get the answer's one shape.
+  static Reply refused(const WebServer& web, const Verdict& verdict, std::string_view url,
+                       MHD_Connection* connection) {
+    if (url.find("/api/") != std::string_view::npos || verdict.kind == Verdict::Kind::noTokenHeader)
+      return failure(403, "forbidden", verdict.why);
+    const std::string language =
+        panelLanguage(std::string(header(connection, "Accept-Language").value_or("")));
+    return {403,
+            refusalPage(verdict, language, web.guard_->origin(),
+                        web.guard_->origin() + web.guard_->home()),
+            kHtml};
+  }
+
+  static MHD_Result redirect(MHD_Connection* connection, const std::string& to) {
+    MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, "Location", to.c_str());
+    MHD_add_response_header(response, "Cache-Control", "no-store");
+    MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+    const MHD_Result queued = MHD_queue_response(connection, 308, response);
+    MHD_destroy_response(response);
+    return queued;
   }
 
   // Head and body are handed over together and leave in one write.
-  static MHD_Result send(MHD_Connection* connection, const Answer& answer, const char* timing) {
+  static MHD_Result send(MHD_Connection* connection, const Reply& answer, const char* timing) {
     MHD_Response* response = MHD_create_response_from_buffer(
         answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
     if (!response) return MHD_NO;
@@ -220,9 +261,10 @@ std::unique_ptr<WebServer> WebServer::bind(Dialog& dialog, std::uint16_t port, s
     return nullptr;
   }
   web->guard_ = std::make_unique<RequestGuard>(newToken(), web->port_);
+  web->parked_ = std::make_unique<ParkedRequests>(dialog);
   web->daemon_ = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr,
-      &Transport::onRequest, web.get(),
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME, 0,
+      nullptr, nullptr, &Transport::onRequest, web.get(),
       MHD_OPTION_LISTEN_SOCKET, listener,
       MHD_OPTION_THREAD_POOL_SIZE, kPollingThreads,
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
@@ -242,13 +284,32 @@ std::string WebServer::url() const {
   return "http://127.0.0.1:" + std::to_string(port_) + guard_->home();
 }
 
+void WebServer::started() {
+  std::lock_guard lock(mutex_);
+  ++answering_;
+}
+
+void WebServer::finished() {
+  {
+    std::lock_guard lock(mutex_);
+    --answering_;
+  }
+  allAnswered_.notify_all();
+}
+
 void WebServer::stop() {
+  // The library stops only with no connection suspended.
+  if (parked_) parked_->stop();
   if (!daemon_) return;
-  // The dialog's last answers, the one to Close among them, are still on their way out
-  // when it ends; closing their connections now would lose them.
-  using namespace std::chrono_literals;
-  for (auto waited = 0ms; inFlight_ > 0 && waited < 2s; waited += 10ms) std::this_thread::sleep_for(10ms);
+  // The requests under way (the close request's own answer among them) are
+  // sent before the connections close; no new one is taken meanwhile.
+  const int listener = MHD_quiesce_daemon(daemon_);
+  {
+    std::unique_lock lock(mutex_);
+    allAnswered_.wait_for(lock, kDrain, [&] { return answering_ == 0; });
+  }
   MHD_stop_daemon(daemon_);
+  if (listener >= 0) close(listener);
   daemon_ = nullptr;
 }
 

@@ -17,15 +17,20 @@
 // ("app;dur=0.42", milliseconds).
 //
 //   GET  /<token>/                 the page (also app.js, style.css)
-//   GET  /<token>/api/state        the dialog's state
+//   GET  /<token>/api/state        the dialog's state; with ?since=VERSION
+//                                  once its version has passed VERSION
+//                                  (ParkedRequests.h)
 //   POST /<token>/api/event        user input: {"type":"click","target":NAME} ...
 //   POST /<token>/api/elsewhere    a change in another pane: {"option","choice"}
-//   POST /<token>/api/save         {"to": "user"|"printer"}
+//   POST /<token>/api/save         {"to": "user"|"printer"[, "user", "password"]}
+//   POST /<token>/api/revert       back to the queue's saved choices
 //   POST /<token>/api/close        ends the dialog
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 struct MHD_Daemon;
@@ -33,6 +38,7 @@ struct MHD_Daemon;
 namespace web {
 
 class Dialog;
+class ParkedRequests;
 class RequestGuard;
 
 inline constexpr std::size_t kMaxBody = 16 * 1024;
@@ -41,6 +47,8 @@ inline constexpr std::size_t kConnectionMemory = 16 * 1024;
 inline constexpr unsigned kIdleSeconds = 10;
 // Well above what a browser opens, and above a crowd of stalled clients.
 inline constexpr unsigned kMaxConnections = 400;
+// How long stop() lets the requests under way finish.
+inline constexpr std::chrono::seconds kDrain{2};
 
 class WebServer {
  public:
@@ -53,21 +61,25 @@ class WebServer {
 
   // The address to open, token included.
   std::string url() const;
-  // Lets the answers already given leave (a bounded wait), then closes every
-  // connection and waits for the serving threads.
+  // Closes every connection and waits for the serving threads.
   void stop();
 
  private:
   explicit WebServer(Dialog& dialog);
+  // A request passed the guard; its answer has gone (or its connection).
+  void started();
+  void finished();
   // The library's side: reads requests and answers them.
   friend struct Transport;
 
   Dialog& dialog_;
   std::unique_ptr<RequestGuard> guard_;
+  std::unique_ptr<ParkedRequests> parked_;
   MHD_Daemon* daemon_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable allAnswered_;
+  int answering_ = 0;
   std::uint16_t port_ = 0;
-  // Requests read and not yet answered to the end.
-  std::atomic<int> inFlight_ = 0;
 };
 
 }  // namespace web

@@ -10,13 +10,10 @@ int main(int argc, char** argv) {
   using namespace web;
   const ParsedWebArguments parsed =
       parseWebArguments(std::vector<std::string>(argv + 1, argv + argc));
-  if (parsed.help) {
-    std::cout << webUsageText();
-    return 0;
-  }
   if (!parsed.arguments) {
-    std::cerr << "colorpanel-web: " << parsed.error << '\n' << webUsageText();
-    return 2;
+    std::cout << parsed.stop.out;
+    std::cerr << parsed.stop.err;
+    return parsed.stop.status;
   }
   return runColorpanelWeb(*parsed.arguments, argv[0], std::cout, std::cerr);
 }

@@ -159,8 +159,11 @@ TEST_F(InputFixture, ASliderTakesAValueBeyondItsRangeClampedAndSaysSo) {
   EXPECT_TRUE(app_.dispatch(ui::Event::slide("slider", -0.5)));
   EXPECT_EQ(slider_->doubleValue(), 0);
   EXPECT_TRUE(app_.dispatch(ui::Event::slide("slider", 2)));
-  EXPECT_EQ(app_.adjustments(), (std::vector<std::string>{"slide slider 5: clamped to 2, the slider's maximum",
-                                                          "slide slider -0.5: clamped to 0, the slider's minimum"}));
+  std::vector<std::string> said;
+  for (const ui::Application::Adjustment& adjustment : app_.adjustments())
+    said.push_back(adjustment.text());
+  EXPECT_EQ(said, (std::vector<std::string>{"slide slider 5: clamped to 2, the slider's maximum",
+                                            "slide slider -0.5: clamped to 0, the slider's minimum"}));
   EXPECT_EQ(senders_, (std::vector<ui::Control*>{slider_, slider_, slider_}));
 }
 

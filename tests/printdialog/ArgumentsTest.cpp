@@ -5,70 +5,60 @@
 namespace printdialog {
 namespace {
 
-struct ArgumentsCase {
-  std::vector<std::string> args;
-  std::string error;  // empty: parsed
-};
-
-TEST(Arguments, AcceptsEachFormAndNamesWhatIsWrong) {
-  const std::vector<ArgumentsCase> cases = {
-      {{"--ppd", "a.ppd"}, ""},
-      {{"--ppd=a.ppd", "--plugin=p.plugin", "--lang=ja", "--script=s"}, ""},
-      {{"--ppd", "a.ppd", "-o", "A=1 B=2", "-oC=3", "-o=D=4"}, ""},
-      {{}, "--ppd FILE is required"},
-      {{"--ppd"}, "--ppd needs a value"},
-      {{"--ppd="}, "--ppd needs a non-empty value"},
-      {{"--ppd", "a", "--ppd", "b"}, "--ppd is given twice"},
-      {{"--ppd", "a", "--lang", "en", "--lang", "ja"}, "--lang is given twice"},
-      {{"--ppd", "a", "-o"}, "-o needs a value"},
-      {{"--ppd", "a", "--ppdx"}, "unknown argument \"--ppdx\""},
-      {{"--ppd", "a", "extra.ppd"}, "unknown argument \"extra.ppd\""},
-  };
-  for (const ArgumentsCase& c : cases) {
-    const ParsedArguments parsed = parseArguments(c.args);
-    EXPECT_EQ(parsed.error, c.error) << testing::PrintToString(c.args);
-    EXPECT_EQ(parsed.arguments.has_value(), c.error.empty()) << testing::PrintToString(c.args);
-    EXPECT_FALSE(parsed.help);
-  }
-}
-
-TEST(Arguments, KeepsValuesAndOptionOrder) {
+TEST(Arguments, KeepsValuesAndOptionOrderInEachForm) {
   const ParsedArguments parsed =
-      parseArguments({"-o", "A=1 B=2", "--ppd", "x.ppd", "-oC=3", "--no-negotiation", "--lang",
-                      "ja", "--plugin", "p.plugin", "--script", "s.script"});
-  ASSERT_TRUE(parsed.arguments) << parsed.error;
+      parseArguments({"-o", "A=1 B=2", "--ppd", "x.ppd", "-oC=3", "-o=D=4", "--no-negotiation",
+                      "--lang", "ja_JP.UTF-8", "--plugin=p.plugin", "--script", "s.script"});
+  ASSERT_TRUE(parsed.arguments) << parsed.stop.err;
   const Arguments& args = *parsed.arguments;
   EXPECT_EQ(args.ppd, "x.ppd");
-  EXPECT_EQ(args.plugin, std::filesystem::path("p.plugin"));
-  EXPECT_EQ(args.jobOptions, (std::vector<std::string>{"A=1 B=2", "C=3"}));
-  EXPECT_EQ(args.language, "ja");
+  EXPECT_EQ(args.dialog.plugin, std::filesystem::path("p.plugin"));
+  EXPECT_EQ(args.dialog.jobOptions, (std::vector<std::string>{"A=1 B=2", "C=3", "D=4"}));
+  EXPECT_EQ(args.dialog.language, "ja");
   EXPECT_FALSE(args.negotiate);
   EXPECT_EQ(args.script, std::filesystem::path("s.script"));
 
   const ParsedArguments plain = parseArguments({"--ppd", "x.ppd"});
   ASSERT_TRUE(plain.arguments);
   EXPECT_TRUE(plain.arguments->negotiate);
-  EXPECT_FALSE(plain.arguments->plugin);
+  EXPECT_FALSE(plain.arguments->dialog.plugin);
+  EXPECT_FALSE(plain.arguments->dialog.language);
   EXPECT_FALSE(plain.arguments->script);
 }
 
-TEST(Arguments, HelpStopsTheParsing) {
-  EXPECT_TRUE(parseArguments({"--help"}).help);
-  EXPECT_TRUE(parseArguments({"--ppd", "a", "-h", "--bogus"}).help);
-  const ParsedArguments wrongFirst = parseArguments({"--bogus", "--help"});
-  EXPECT_FALSE(wrongFirst.help);
-  EXPECT_EQ(wrongFirst.error, "unknown argument \"--bogus\"");
+TEST(Arguments, NamesWhatIsWrongWithStatus2) {
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{}, "--ppd is required"},
+      {{"--ppd"}, "--ppd"},
+      {{"--ppd", "a", "--ppd", "b"}, "--ppd"},
+      {{"--ppd", "a", "--lang", "xx"}, "--lang: the panel speaks en or ja, not \"xx\""},
+      {{"--ppd", "a", "--lang", "de_DE.UTF-8"}, "not \"de_DE.UTF-8\""},
+      {{"--ppd", "a", "-o"}, "-o"},
+      {{"--ppd", "a", "--ppdx"}, "--ppdx"},
+      {{"--ppd", "a", "extra.ppd"}, "extra.ppd"},
+  };
+  for (const auto& c : cases) {
+    const ParsedArguments parsed = parseArguments(c.args);
+    EXPECT_FALSE(parsed.arguments) << testing::PrintToString(c.args);
+    EXPECT_EQ(parsed.stop.status, 2) << testing::PrintToString(c.args);
+    EXPECT_TRUE(parsed.stop.err.starts_with("printdialog: ")) << parsed.stop.err;
+    EXPECT_NE(parsed.stop.err.find(c.said), std::string::npos) << parsed.stop.err;
+    EXPECT_TRUE(parsed.stop.out.empty());
+  }
 }
 
-TEST(Arguments, DefaultPluginIsBesideTheInstalledProgram) {
-  // The installed layout: <prefix>/bin/printdialog and
-  // <prefix>/<libdir>/quorin/colorpanel.plugin.
-  const std::filesystem::path folder = defaultPluginFolder("/opt/q/bin/printdialog");
-  EXPECT_EQ(folder.filename(), "colorpanel.plugin");
-  EXPECT_EQ(folder.parent_path().filename(), "quorin");
-  EXPECT_TRUE(folder.is_absolute());
-  EXPECT_EQ(*folder.begin(), "/");
-  EXPECT_EQ(folder.string().rfind("/opt/q/", 0), 0u) << folder;
+TEST(Arguments, HelpStopsTheParsingWithStatus0) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--ppd", "a", "-h"}}) {
+    const ParsedArguments parsed = parseArguments(args);
+    EXPECT_FALSE(parsed.arguments);
+    EXPECT_EQ(parsed.stop.status, 0);
+    EXPECT_NE(parsed.stop.out.find("--no-negotiation"), std::string::npos);
+    EXPECT_NE(parsed.stop.out.find("-o name=value"), std::string::npos);
+  }
 }
 
 }  // namespace

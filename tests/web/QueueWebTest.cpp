@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -119,9 +120,13 @@ class WebProgram {
   std::string firstLine_;
 };
 
-bool hasMessage(const json& state, const std::string& message) {
-  for (const json& said : state["messages"])
-    if (said.get<std::string>() == message) return true;
+// A record of the answer has these fields with these values.
+bool hasRecord(const json& answer, const json& fields) {
+  for (const json& record : answer["records"])
+    if (std::ranges::all_of(fields.items(), [&](const auto& field) {
+          return record.contains(field.key()) && record[field.key()] == field.value();
+        }))
+      return true;
   return false;
 }
 
@@ -132,8 +137,8 @@ class WebQueue : public PrivateCupsdSuite<WebQueue> {
   // Opens the program on the queue and turns Toner Saving on.
   static void tonerSavingOn(WebProgram& web) {
     ASSERT_TRUE(web.listening()) << web.firstLine();
-    const json state = web.post("event", {{"type", "click"}, {"target", "tonerSavingButton"}});
-    ASSERT_TRUE(hasMessage(state, "marked QXOutputMode: False -> True")) << state.dump();
+    const json clicked = web.post("event", {{"type", "click"}, {"target", "tonerSavingButton"}});
+    ASSERT_TRUE(contains(clicked["state"]["lp"], "QXOutputMode=True")) << clicked.dump();
   }
 };
 
@@ -143,15 +148,16 @@ TEST_F(WebQueue, ShowsTheSavedOptionsAndSavesTheUsersDefaults) {
   {
     WebProgram web({"--queue", queue});
     tonerSavingOn(web);
-    const json state = web.get("state");
+    const json state = web.get("state")["state"];
     EXPECT_EQ(state["queue"], queue);
     EXPECT_EQ(state["canSave"], true);
     const std::string lp = state["lp"];
     EXPECT_TRUE(lp.starts_with("lp -d " + queue + " -o QXControl=Office -o QXOutputMode=True"))
         << lp;
     const json saved = web.post("save", {{"to", "user"}});
-    EXPECT_TRUE(hasMessage(saved, "saved as your defaults for " + queue + " (lpoptions)"))
+    EXPECT_TRUE(hasRecord(saved, {{"kind", "saved"}, {"queue", queue}, {"to", "user"}}))
         << saved.dump();
+    EXPECT_FALSE(saved["state"]["unsaved"]);
     EXPECT_EQ(web.finish().first, 0);
   }
   const std::string options = lpoptions({"-p", queue});
@@ -169,7 +175,7 @@ TEST_F(WebQueue, ShowsTheSavedOptionsAndSavesTheUsersDefaults) {
   // Opened again, the page shows what was saved.
   WebProgram again({"--queue", queue});
   ASSERT_TRUE(again.listening()) << again.firstLine();
-  EXPECT_TRUE(contains(again.get("state")["lp"], "QXOutputMode=True"));
+  EXPECT_TRUE(contains(again.get("state")["state"]["lp"], "QXOutputMode=True"));
   // The scheduler's own defaults did not change.
   EXPECT_TRUE(contains(readFile(server->ppdPath(queue)), "*DefaultQXOutputMode: False"));
 }
@@ -179,7 +185,7 @@ TEST_F(WebQueue, SavesThePrinterDefaultsInTheQueuesPpd) {
   WebProgram web({"--queue", queue});
   tonerSavingOn(web);
   const json saved = web.post("save", {{"to", "printer"}});
-  EXPECT_TRUE(hasMessage(saved, "saved as the defaults of " + queue + " for every user"))
+  EXPECT_TRUE(hasRecord(saved, {{"kind", "saved"}, {"queue", queue}, {"to", "printer"}}))
       << saved.dump();
   EXPECT_TRUE(contains(readFile(server->ppdPath(queue)), "*DefaultQXOutputMode: True"));
   const std::string listed = lpoptions({"-p", queue, "-l"});
@@ -201,24 +207,26 @@ TEST_F(WebQueue, OtherOptionsReachTheLpLineTheSummaryAndBothSaves) {
   lpoptions({"-p", queue, "-o", "QXResolution=1200dpi"});
   WebProgram web({"--queue", queue});
   ASSERT_TRUE(web.listening()) << web.firstLine();
-  const json opened = web.get("state");
+  const json opened = web.get("state")["state"];
   EXPECT_TRUE(contains(opened["lp"], " -o QXResolution=1200dpi")) << opened["lp"];
   EXPECT_TRUE(summaryHas(opened, "Print Quality", "1200 dpi")) << opened["summary"].dump();
 
-  const json backToDefault = web.post("elsewhere", {{"option", "QXResolution"}, {"choice", "600dpi"}});
+  const json backToDefault =
+      web.post("elsewhere", {{"option", "QXResolution"}, {"choice", "600dpi"}})["state"];
   EXPECT_TRUE(contains(backToDefault["lp"], " -o QXResolution=600dpi")) << backToDefault["lp"];
   EXPECT_TRUE(summaryHas(backToDefault, "Print Quality", "600 dpi"));
   EXPECT_EQ(web.post("save", {{"to", "user"}})["status"], 200);
   EXPECT_TRUE(contains(lpoptions({"-p", queue}), "QXResolution=600dpi"));
 
-  const json fine = web.post("elsewhere", {{"option", "QXResolution"}, {"choice", "GRADATION"}});
+  const json fine =
+      web.post("elsewhere", {{"option", "QXResolution"}, {"choice", "GRADATION"}})["state"];
   EXPECT_TRUE(summaryHas(fine, "Print Quality", "600 dpi, Fine Gradation")) << fine["summary"].dump();
   EXPECT_EQ(web.post("save", {{"to", "printer"}})["status"], 200);
   EXPECT_TRUE(contains(readFile(server->ppdPath(queue)), "*DefaultQXResolution: GRADATION"));
   EXPECT_EQ(web.finish().first, 0);
 }
 
-TEST_F(WebQueue, ARefusalFromCupsdIsShownAndNothingChanges) {
+TEST_F(WebQueue, CupsdWantingAnAdministratorIsSaidAndNothingChanges) {
   const std::string queue = newQueue(QX_EXAMPLE_PPD);
   const std::string before = readFile(server->ppdPath(queue));
   std::string why;
@@ -230,9 +238,23 @@ TEST_F(WebQueue, ARefusalFromCupsdIsShownAndNothingChanges) {
   {
     WebProgram web({"--queue", queue});
     tonerSavingOn(web);
-    const json refused = web.post("save", {{"to", "printer"}});
-    EXPECT_TRUE(hasMessage(refused, "could not save: " + queue + ": Forbidden"))
-        << refused.dump();
+    // With or without credentials, cupsd's no reaches the page as it is:
+    // it wants an administrator's name and password (401), or it refused
+    // who libcups could say it was (403: as root, libcups may present
+    // root's local certificate first). Nothing waits for a terminal.
+    for (const json& body : {json{{"to", "printer"}},
+                             json{{"to", "printer"}, {"user", "nobody"}, {"password", "wrong"}}}) {
+      const json refused = web.post("save", body);
+      const bool needsAuth = refused["status"] == 401;
+      EXPECT_TRUE(needsAuth || refused["status"] == 403) << refused["status"];
+      EXPECT_TRUE(hasRecord(refused, {{"kind", "failed"},
+                                      {"queue", queue},
+                                      {"to", "printer"},
+                                      {"reason", needsAuth ? "needsAuth" : "forbidden"},
+                                      {"detail", queue + (needsAuth ? ": Unauthorized" : ": Forbidden")}}))
+          << refused.dump();
+      EXPECT_TRUE(refused["state"]["unsaved"]);
+    }
     EXPECT_EQ(readFile(server->ppdPath(queue)), before);
     EXPECT_EQ(web.finish().first, 0);
   }
@@ -259,7 +281,7 @@ TEST_F(WebQueue, WithoutAQueueTheDefaultDestinationElseTheList) {
   {
     WebProgram web({});
     ASSERT_TRUE(web.listening()) << web.firstLine();
-    EXPECT_EQ(web.get("state")["queue"], panelQueue);
+    EXPECT_EQ(web.get("state")["state"]["queue"], panelQueue);
     EXPECT_EQ(web.finish().first, 0);
   }
   lpoptions({"-d", plainQueue});

@@ -1,7 +1,9 @@
 // The small units of colorpanel-web with plain inputs: the command line, the
-// browser's language, who may send a request, and the surface as JSON.
+// browser's language, who may send a request, the surface and the answers as
+// JSON.
 #include <gtest/gtest.h>
 
+#include "Answer.h"
 #include "Language.h"
 #include "OtherOptions.h"
 #include "RequestGuard.h"
@@ -13,38 +15,72 @@
 namespace web {
 namespace {
 
+TEST(Answer, OneShapeForEveryAnswerWithOnlyTheFieldsThatApply) {
+  host::Record adjusted = host::Record::move(
+      host::Record::Kind::adjusted, {"QXOutputMode", "Toner Saving", "False", "Off"}, "True", "On");
+  adjusted.conflict = host::NamedChoice{"QXControl", "Color Mode", "Graph", "Graphic Pro"};
+  host::Record clamped(host::Record::Kind::adjusted, "clamped", "slide s 7: clamped to 2");
+  clamped.control = "s";
+  clamped.value = 7;
+  clamped.limit = 2;
+  clamped.inWindow = true;
+  const host::Record accepted = host::Record::move(
+      host::Record::Kind::accepted, {"QXControl", "Color Mode", "Graph", "Graphic Pro"}, "Auto", "");
+  const Reply reply = answer(200, {{"version", 3}}, {accepted, adjusted, clamped});
+  EXPECT_EQ(reply.status, 200u);
+  // A plain acceptance says nothing.
+  EXPECT_EQ(nlohmann::json::parse(reply.body), nlohmann::json::parse(R"({
+    "state": {"version": 3}, "closed": false,
+    "records": [
+      {"kind": "adjusted", "option": "QXOutputMode", "optionText": "Toner Saving",
+       "choice": "False", "choiceText": "Off", "from": "True", "fromText": "On",
+       "to": "False", "toText": "Off",
+       "conflict": {"option": "QXControl", "optionText": "Color Mode",
+                    "choice": "Graph", "choiceText": "Graphic Pro"}},
+      {"kind": "adjusted", "control": "s", "value": 7.0, "limit": 2.0, "inWindow": true,
+       "reason": "clamped", "detail": "slide s 7: clamped to 2"}]})"));
+
+  const Reply ended = failure(503, "closed", "", "lp -o A=B");
+  EXPECT_EQ(nlohmann::json::parse(ended.body), nlohmann::json::parse(R"({
+    "state": null, "closed": true, "lp": "lp -o A=B",
+    "records": [{"kind": "failed", "reason": "closed"}]})"));
+}
+
 TEST(WebArguments, ReadsEachFormAndRefusesWhatCannotGoTogether) {
   const auto parse = [](std::vector<std::string> args) { return parseWebArguments(args); };
   const ParsedWebArguments full =
       parse({"--ppd=a.ppd", "-o", "QXControl=Office", "-oQXTone=Curve1", "--lang", "ja",
              "--port", "8080", "--open", "--plugin", "p.plugin"});
-  ASSERT_TRUE(full.arguments) << full.error;
+  ASSERT_TRUE(full.arguments) << full.stop.err;
   EXPECT_EQ(*full.arguments->ppd, "a.ppd");
-  EXPECT_EQ(full.arguments->jobOptions,
+  EXPECT_EQ(full.arguments->dialog.jobOptions,
             (std::vector<std::string>{"QXControl=Office", "QXTone=Curve1"}));
-  EXPECT_EQ(full.arguments->language, "ja");
+  EXPECT_EQ(full.arguments->dialog.language, "ja");
   EXPECT_EQ(full.arguments->port, 8080);
   EXPECT_TRUE(full.arguments->open);
-  EXPECT_EQ(*full.arguments->plugin, "p.plugin");
+  EXPECT_EQ(*full.arguments->dialog.plugin, "p.plugin");
   EXPECT_EQ(*parse({"--queue", "Quorin"}).arguments->queue, "Quorin");
   EXPECT_TRUE(parse({}).arguments);
-  EXPECT_TRUE(parse({"--help"}).help);
+  EXPECT_EQ(parse({"--help"}).stop.status, 0);
 
   const struct {
     std::vector<std::string> args;
-    std::string error;
+    std::string said;
   } wrong[] = {
-      {{"--queue", "Q", "--ppd", "a.ppd"}, "--queue and --ppd exclude each other"},
-      {{"--queue", "Q", "-o", "a=b"}, "-o goes with --ppd (a queue's own saved options are used)"},
-      {{"--port", "0"}, "--port needs a number from 1 to 65535, not \"0\""},
-      {{"--port", "65536"}, "--port needs a number from 1 to 65535, not \"65536\""},
-      {{"--port", "80x"}, "--port needs a number from 1 to 65535, not \"80x\""},
-      {{"--ppd"}, "--ppd needs a value"},
-      {{"--ppd="}, "--ppd needs a non-empty value"},
-      {{"--lang", "en", "--lang", "ja"}, "--lang is given twice"},
-      {{"--ppdx", "a"}, "unknown argument \"--ppdx\""},
+      {{"--queue", "Q", "--ppd", "a.ppd"}, "--queue excludes --ppd"},
+      {{"--queue", "Q", "-o", "a=b"}, "-o requires --ppd"},
+      {{"--port", "0"}, "--port"},
+      {{"--port", "65536"}, "--port"},
+      {{"--port", "80x"}, "--port"},
+      {{"--ppd"}, "--ppd"},
+      {{"--lang", "xx"}, "the panel speaks en or ja, not \"xx\""},
+      {{"--ppdx", "a"}, "--ppdx"},
   };
-  for (const auto& [args, error] : wrong) EXPECT_EQ(parse(args).error, error);
+  for (const auto& [args, said] : wrong) {
+    const ParsedWebArguments parsed = parse(args);
+    EXPECT_EQ(parsed.stop.status, 2) << said;
+    EXPECT_NE(parsed.stop.err.find(said), std::string::npos) << parsed.stop.err;
+  }
 }
 
 TEST(Language, ThePreferredOfEnglishAndJapanese) {
@@ -59,7 +95,10 @@ TEST(Language, ThePreferredOfEnglishAndJapanese) {
       {"", ""},
       {"JA-jp", "ja"},
       {"en;q=0.2, ja;q=0.7", "ja"},
-      {"ja;q=abc, en;q=0.1", "en"},
+      {"ja-JP", "ja"},
+      {"en-GB,fr;q=0.5", "en"},
+      // A header that is not well formed names nothing.
+      {"ja;q=abc, en;q=0.1", ""},
       {"ja;q=0, en;q=0.1", "en"},
   };
   for (const auto& [header, language] : cases) EXPECT_EQ(panelLanguage(header), language) << header;
@@ -70,20 +109,40 @@ TEST(RequestGuard, TokenHostAndHeader) {
   const RequestGuard guard(token, 4321);
   const std::string home = "/" + token + "/";
   const std::string host = "127.0.0.1:4321";
-  EXPECT_EQ(guard.refusal({"GET", home, host, {}}), "");
-  EXPECT_EQ(guard.refusal({"GET", home + "api/state", host, {}}), "");
-  EXPECT_EQ(guard.refusal({"POST", home + "api/event", host, token}), "");
-  EXPECT_EQ(guard.refusal({"GET", "/", host, {}}), "the address lacks the token");
-  EXPECT_EQ(guard.refusal({"GET", "/" + token, host, {}}), "the address lacks the token");
-  EXPECT_EQ(guard.refusal({"GET", "/" + std::string(32, 'b') + "/", host, {}}),
-            "the address lacks the token");
-  EXPECT_EQ(guard.refusal({"GET", home, "localhost:4321", {}}),
+  using Kind = Verdict::Kind;
+  // Owned here: the facts only look at them.
+  const std::string other = "/" + std::string(32, 'b') + "/";
+  const std::string bare = "/" + token;
+  const std::string state = home + "api/state";
+  const std::string event = home + "api/event";
+  const std::string shortToken = token.substr(1);
+  const struct {
+    RequestFacts request;
+    Kind kind;
+    bool hasToken;
+  } cases[] = {
+      {{"GET", home, host, {}}, Kind::pass, false},
+      {{"GET", state, host, {}}, Kind::pass, false},
+      {{"POST", event, host, token}, Kind::pass, false},
+      {{"GET", "/", host, {}}, Kind::noToken, false},
+      {{"GET", other, host, {}}, Kind::noToken, false},
+      {{"GET", bare, host, {}}, Kind::missingSlash, true},
+      {{"GET", home, "localhost:4321", {}}, Kind::wrongHost, true},
+      {{"GET", "/", "localhost:4321", {}}, Kind::wrongHost, false},
+      {{"GET", home, {}, {}}, Kind::wrongHost, true},
+      {{"POST", event, host, {}}, Kind::noTokenHeader, true},
+      {{"POST", event, host, shortToken}, Kind::noTokenHeader, true},
+  };
+  for (const auto& c : cases) {
+    const Verdict verdict = guard.check(c.request);
+    EXPECT_EQ(verdict.kind, c.kind) << c.request.path;
+    EXPECT_EQ(verdict.why.empty(), c.kind == Kind::pass) << c.request.path;
+    if (c.kind != Kind::pass) {
+      EXPECT_EQ(verdict.hasToken, c.hasToken) << c.request.path;
+    }
+  }
+  EXPECT_EQ(guard.check({"GET", home, "localhost:4321", {}}).why,
             "the Host header must be 127.0.0.1:4321");
-  EXPECT_EQ(guard.refusal({"GET", home, {}, {}}), "the Host header must be 127.0.0.1:4321");
-  EXPECT_EQ(guard.refusal({"POST", home + "api/event", host, {}}),
-            "a change needs the token in the X-Colorpanel-Token header");
-  EXPECT_EQ(guard.refusal({"POST", home + "api/event", host, token.substr(1)}),
-            "a change needs the token in the X-Colorpanel-Token header");
   EXPECT_EQ(newToken().size(), 32u);
   EXPECT_NE(newToken(), newToken());
 }
@@ -123,12 +182,12 @@ TEST(SurfaceJson, StatesOfEachKindAndTheWindowsCancelButton) {
 }
 
 TEST(DisplayText, ATextThatIsNotUtf8ShowsItsKeyword) {
-  EXPECT_EQ(printdialog::displayText("600 dpi", "600dpi"), "600 dpi");
-  EXPECT_EQ(printdialog::displayText("\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa", "High"), "\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa");
-  EXPECT_EQ(printdialog::displayText("\xe9\xab", "High"), "High");  // cut mid-character
-  EXPECT_EQ(printdialog::displayText("Fine \xff", "Fine"), "Fine");
-  EXPECT_EQ(printdialog::displayText("", "Fine"), "Fine");
-  EXPECT_EQ(printdialog::displayText(nullptr, "Fine"), "Fine");
+  EXPECT_EQ(host::displayText("600 dpi", "600dpi"), "600 dpi");
+  EXPECT_EQ(host::displayText("\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa", "High"), "\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa");
+  EXPECT_EQ(host::displayText("\xe9\xab", "High"), "High");  // cut mid-character
+  EXPECT_EQ(host::displayText("Fine \xff", "Fine"), "Fine");
+  EXPECT_EQ(host::displayText("", "Fine"), "Fine");
+  EXPECT_EQ(host::displayText(nullptr, "Fine"), "Fine");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@ every event exactly once, in one piece.
 
     load_test.py PROGRAM PLUGIN PPD [SECONDS]"""
 import json
-import re
 import sys
 import threading
 import time
@@ -15,7 +14,6 @@ PROGRAM, PLUGIN, PPD = sys.argv[1:4]
 SECONDS = float(sys.argv[4]) if len(sys.argv) > 4 else 10.0
 CLIENTS = 50
 CLICK = json.dumps({"type": "click", "target": "tonerSavingButton"})
-MARKED = re.compile(r"^marked QXOutputMode: (True|False) -> (True|False)$")
 
 
 def check_box(state):
@@ -28,18 +26,18 @@ def client(program, deadline, seen, problems):
         if status != 200:
             problems.append("event answered %d: %s" % (status, body))
             return
-        state = json.loads(body)
-        # The answer is this event's own: one move of the option it
-        # toggles, matching the check box drawn in the same answer.
-        moves = [MARKED.match(m) for m in state["messages"]]
-        if len(moves) != 1 or not moves[0]:
-            problems.append("event %s answered with messages %r" % (state["event"], state["messages"]))
+        answer = json.loads(body)
+        state = answer["state"]
+        # The answer is this event's own: an accepted toggle says nothing,
+        # and the check box drawn in it is the one after the Nth toggle.
+        if answer["records"]:
+            problems.append("event %s answered with records %r" % (state["event"], answer["records"]))
             return
-        if check_box(state)["state"] != (1 if moves[0].group(2) == "True" else 0):
-            problems.append("event %s: check box and message disagree" % state["event"])
+        if check_box(state)["state"] != state["event"] % 2:
+            problems.append("event %s: the check box is not the one after it" % state["event"])
         seen.append(state["event"])
         status, body = program.api("state")
-        if status != 200 or json.loads(body)["event"] is not None:
+        if status != 200 or json.loads(body)["state"]["event"] is not None:
             problems.append("state answered %d: %s" % (status, body[:200]))
 
 
@@ -54,7 +52,7 @@ def main():
     for thread in threads:
         thread.join()
     status, body = program.api("state")
-    final = json.loads(body)
+    final = json.loads(body)["state"]
     count = len(seen)
     if sorted(seen) != list(range(1, count + 1)):
         problems.append("event numbers are not 1..%d once each" % count)

@@ -1,10 +1,12 @@
 """colorpanel-web in a real headless Chromium: the built program on the
-example PPD, driven through its page as a person drives it.
+example PPD, driven through its page as a person drives it, on a desktop, a
+phone and at 200 % zoom, in both schemes, checked by axe-core as well.
 
     page_test.py PROGRAM PLUGIN PPD
 
 With COLORPANEL_WEB_SCREENSHOTS=FOLDER it also writes the README's pictures
-(panel.png, window.png, panel-ja.png) into FOLDER."""
+(panel.png, window.png, panel-ja.png, narrow.png) into FOLDER; with
+COLORPANEL_WEB_SCREEN_CHECKS=FOLDER, the page on every small screen it checks."""
 import base64
 import os
 import signal
@@ -16,58 +18,47 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
-from webprogram import WebProgram, chromium, wait_until
+from webprogram import BrowserPage, WebProgram, wait_until
 
 PROGRAM, PLUGIN, PPD = sys.argv[1:4]
 del sys.argv[1:4]
 
+ADJUSTED_HALFTONE = ("Always Use Printer Halftone changed from On to Off to go with Print Quality "
+                     "600 dpi, Fine Gradation.")
 
-class PageTest(unittest.TestCase):
-    language = "en-US"
+# Screens as (CSS width, height, device pixels per CSS pixel): two phones, and
+# a 1280 x 800 desktop at 200 % zoom.
+SMALL_SCREENS = [(360, 740, 1), (390, 844, 1), (640, 400, 2)]
+
+# Whether the page scrolls sideways, and where a window's OK and Cancel
+# are: on screen, not covered, inside a window that scrolls one way only.
+LAYOUT_SCRIPT = """
+const page = document.documentElement.scrollWidth > innerWidth;
+const dialog = document.getElementById("window");
+const reachable = (name) => {
+  const button = document.querySelector(`[data-name="${name}"]`);
+  const box = button.getBoundingClientRect();
+  const hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  return box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight
+    && hit !== null && hit.closest("button") === button;
+};
+const window_ = dialog.open ? dialog.getBoundingClientRect() : null;
+return {
+  pageScrollsSideways: page,
+  windowScrollsSideways: dialog.open && dialog.scrollWidth > dialog.clientWidth,
+  windowOnScreen: !window_ || (window_.left >= 0 && window_.right <= innerWidth
+    && window_.top >= 0 && window_.bottom <= innerHeight),
+  reachable: arguments[0].filter(reachable),
+};
+"""
+
+
+class PageTest(BrowserPage):
+    PROGRAM = PROGRAM
     args = []
 
-    @classmethod
-    def setUpClass(cls):
-        cls.browser_context = chromium(cls.language)
-        cls.browser = cls.browser_context.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser_context.__exit__(None, None, None)
-
-    def setUp(self):
-        self.program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN, *self.args])
-        self.browser.get(self.program.url)
-        wait_until(lambda: self.control("colorModeMatrix#0"), what="the panel")
-
-    def tearDown(self):
-        status, out, err = self.program.stop()
-        self.assertEqual(status, 0, err)
-
-    # What the page shows.
-    def control(self, name):
-        found = self.browser.find_elements(By.CSS_SELECTOR, '[data-name="%s"]' % name)
-        return found[0] if found else None
-
-    def lp(self):
-        return self.browser.find_element(By.ID, "lp").text
-
-    def summary(self):
-        terms = self.browser.find_elements(By.CSS_SELECTOR, "#summary dt")
-        values = self.browser.find_elements(By.CSS_SELECTOR, "#summary dd")
-        return {t.text: v.text for t, v in zip(terms, values)}
-
-    def messages(self):
-        return [p.text for p in self.browser.find_elements(By.CSS_SELECTOR, ".messages p")]
-
-    def window_title(self):
-        dialog = self.browser.find_element(By.ID, "window")
-        return self.browser.find_element(By.ID, "window-title").text if dialog.get_attribute("open") is not None else None
-
-    def settled(self):
-        """Waits until every request the page sent is answered."""
-        wait_until(lambda: self.browser.find_element(By.ID, "sheet").get_attribute("aria-busy")
-                   == "false", what="the page to settle")
+    def program_args(self):
+        return ["--ppd", PPD, "--plugin", PLUGIN, *self.args]
 
     def picture(self, name, around, margin=16):
         """The page around the element, its shadow included, as a PNG."""
@@ -78,9 +69,54 @@ class PageTest(unittest.TestCase):
         with open(os.path.join(os.environ["COLORPANEL_WEB_SCREENSHOTS"], name), "wb") as out:
             out.write(base64.b64decode(shot["data"]))
 
-    def act(self, name):
-        self.control(name).click()
-        self.settled()
+    def screen(self, width, height, scale):
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
+
+    def layout(self, *buttons):
+        return self.browser.execute_script(LAYOUT_SCRIPT, list(buttons))
+
+    def shot(self, name, folder_variable="COLORPANEL_WEB_SCREEN_CHECKS"):
+        """The whole screen as a PNG, for a person to look at or for the README."""
+        folder = os.environ.get(folder_variable)
+        if folder:
+            shot = self.browser.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+            with open(os.path.join(folder, name), "wb") as out:
+                out.write(base64.b64decode(shot["data"]))
+
+    def focused(self):
+        return self.browser.switch_to.active_element.get_attribute("data-name")
+
+
+ENGLISH = {
+    "tag": "en",
+    "names": {"cmykInputProfilePopupButton": "CMYK Input Profile",
+              "cmykLinkProfilePopupButton": "CMYK Device Link Profile",
+              "cmykProfileMatrix": "Input",
+              "colorMatchPrecisionSlider": "Color Matching Precision"},
+    "stops": ["Fast", "Normal", "Fine"],
+    "ended": "colorpanel-web has ended; nothing here is applied any more.",
+    "placeholders": ["QUEUE", "FILE"],
+    "refused": "Color Mode cannot be Graphic Pro with Toner Saving On.",
+    "refusedRows": ["Color Mode", "Toner Saving"],
+    "elsewhere": "Changed in another tab or window; this page now shows those settings.",
+    "started": "As started: Color Mode changed from Graphic Pro to Auto Color to go with "
+               "Toner Saving On.",
+}
+JAPANESE = {
+    "tag": "ja",
+    "names": {"cmykInputProfilePopupButton": "CMYK入力プロファイル",
+              "cmykLinkProfilePopupButton": "CMYKデバイスリンクプロファイル",
+              "cmykProfileMatrix": "入力",
+              "colorMatchPrecisionSlider": "カラーマッチングの精度"},
+    "stops": ["速度優先", "標準", "精細"],
+    "ended": "colorpanel-web は終了しました。ここでの操作はもう反映されません。",
+    "placeholders": ["キュー名", "ファイル"],
+    "refused": "トナー節約がオンのときは、カラーモードをグラフィックプロにできません。",
+    "refusedRows": ["カラーモード", "トナー節約"],
+    "elsewhere": "別のタブまたはウィンドウで変更されました。このページはその設定を表示しています。",
+    "started": "起動時の設定: トナー節約がオンのため、カラーモードをグラフィックプロから自動カラーに変えました。",
+}
 
 
 class EnglishPage(PageTest):
@@ -102,7 +138,9 @@ class EnglishPage(PageTest):
         self.assertEqual(calibration.first_selected_option.text, "Off")
         self.assertEqual(self.summary()["Color Mode"], "Auto Color")
         self.assertIn("-o QXControl=Auto", self.lp())
-        self.assertTrue(self.lp().startswith("lp -o "))
+        # A PPD alone names no queue and no file: the command says where they go.
+        self.assertTrue(self.lp().startswith("lp -d QUEUE -o "))
+        self.assertTrue(self.lp().endswith(" FILE"))
         if os.environ.get("COLORPANEL_WEB_SCREENSHOTS"):
             self.picture("panel.png", self.browser.find_element(By.ID, "sheet"))
 
@@ -121,7 +159,8 @@ class EnglishPage(PageTest):
         self.assertIsNone(self.window_title())
         self.assertIn("QXColorRenderStyle=Vivid", self.lp())
         self.assertEqual(self.summary()["RGB Color Setting"], "Vivid")
-        self.assertIn("marked QXColorRenderStyle: Standard -> Vivid", self.messages())
+        # A change that was simply taken says nothing.
+        self.assertEqual(self.messages(), [])
 
     def test_cancel_changes_nothing(self):
         self.act("colorModeMatrix#1")
@@ -136,15 +175,6 @@ class EnglishPage(PageTest):
         self.assertEqual(Select(self.control("colorSimurationPopupButton")).first_selected_option.text,
                          "None")
 
-    def test_refused_change_shows_the_message_and_springs_back(self):
-        self.act("tonerSavingButton")
-        self.assertTrue(self.control("tonerSavingButton").is_selected())
-        self.act("colorModeMatrix#2")
-        self.assertIn("refused QXControl=Graph: conflicts with QXOutputMode=True", self.messages())
-        self.assertTrue(self.control("colorModeMatrix#0").is_selected())
-        self.assertFalse(self.control("colorModeMatrix#2").is_selected())
-        self.assertIn("QXControl=Auto", self.lp())
-
     def test_other_options_change_disables_the_halftone_check_box(self):
         self.act("colorAdvancedButton")
         self.act("alwaysPrinterHalftoneButton")
@@ -152,7 +182,10 @@ class EnglishPage(PageTest):
         self.assertIn("QXAlwaysPrnHT=True", self.lp())
         Select(self.browser.find_element(By.ID, "o-QXResolution")).select_by_value("GRADATION")
         self.settled()
-        self.assertIn("told the panel QXAlwaysPrnHT=False", self.messages())
+        self.assertEqual(self.said(), [("adjusted", ADJUSTED_HALFTONE)])
+        # Print Quality's row in the summary and its pop-up under "Other options".
+        self.assertEqual(self.marked(),
+                         ["Always Use Printer Halftone", "Print Quality", "Print Quality"])
         self.assertIn("QXAlwaysPrnHT=False", self.lp())
         self.act("colorAdvancedButton")
         box = self.control("alwaysPrinterHalftoneButton")
@@ -213,8 +246,185 @@ class EnglishPage(PageTest):
         shown = self.browser.find_element(By.ID, "closed-lp").text
         status, out, err = self.program.stop(sig=0)
         self.assertEqual(status, 0, err)
-        self.assertEqual(out.strip().splitlines()[-1], shown)
+        self.assertEqual(out.strip().splitlines()[-1],
+                         shown.replace("lp -d QUEUE ", "lp ").removesuffix(" FILE"))
         self.assertIn("QXOutputMode=True", shown)
+
+
+# The detail windows as (the button that opens it, its Cancel, its OK); Graphic
+# Pro is the widest and the tallest.
+WINDOWS = [
+    ("graphicProDetailButton", "graphicProDetailCancelButton", "graphicProDetailOkButton"),
+    ("colorAdvancedButton", "advancedSettingCancelButton", "advancedSettingOkButton"),
+]
+
+
+class EveryScreen:
+    """What holds in every language: small screens, focus, accessible names,
+    the stopped program, the print command and axe-core's findings. `words`
+    holds the texts the language shows."""
+
+    def test_small_screens_no_sideways_scrolling_and_ok_cancel_reachable(self):
+        self.act("colorModeMatrix#2")
+        for width, height, scale in SMALL_SCREENS:
+            self.screen(width, height, scale)
+            with self.subTest(screen=(width, height, scale)):
+                self.assertFalse(self.layout()["pageScrollsSideways"])
+                if (width, height, self.words["tag"]) == (390, 844, "en"):
+                    self.shot("narrow.png", "COLORPANEL_WEB_SCREENSHOTS")
+                self.shot("%s-%dx%d@%d.png" % (self.words["tag"], width, height, scale))
+                for opener, cancel, ok in WINDOWS:
+                    self.act(opener)
+                    self.assertEqual(self.layout(cancel, ok), {
+                        "pageScrollsSideways": False, "windowScrollsSideways": False,
+                        "windowOnScreen": True, "reachable": [cancel, ok]})
+                    self.shot("%s-%dx%d@%d-%s.png" % (self.words["tag"], width, height, scale,
+                                                       opener))
+                    self.act(cancel)
+                    self.assertIsNone(self.window_title())
+
+    def test_focus_returns_to_the_button_that_opened_the_window(self):
+        # By keyboard: Space opens, Escape cancels.
+        self.control("colorAdvancedButton").send_keys(Keys.SPACE)
+        self.settled()
+        self.assertIsNotNone(self.window_title())
+        self.browser.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.settled()
+        self.assertIsNone(self.window_title())
+        self.assertEqual(self.focused(), "colorAdvancedButton")
+        # By mouse, closed with OK.
+        self.act("colorModeMatrix#2")
+        self.act("graphicProDetailButton")
+        self.act("graphicProDetailOkButton")
+        self.assertEqual(self.focused(), "graphicProDetailButton")
+
+    def test_every_control_has_an_accessible_name(self):
+        def unnamed(where):
+            controls = self.browser.find_elements(By.CSS_SELECTOR, ", ".join(
+                where + " " + kind for kind in ("input", "select", "button", "[role=radiogroup]")))
+            return [c.get_attribute("data-name") or c.get_attribute("id") for c in controls
+                    if c.is_displayed() and not c.accessible_name.strip()]
+        self.act("colorModeMatrix#2")
+        self.assertEqual(unnamed("#sheet"), [])
+        # Behind a window the sheet is out of reach and so nameless: the window alone.
+        self.act("graphicProDetailButton")
+        self.assertEqual(unnamed("#window"), [])
+        # Pop-ups under an unlabelled radio group are named by its cells; the
+        # group and the slider by their boxes.
+        names = {name: self.control(name).accessible_name for name in
+                 ("cmykInputProfilePopupButton", "cmykLinkProfilePopupButton",
+                  "cmykProfileMatrix", "colorMatchPrecisionSlider")}
+        self.assertEqual(names, self.words["names"])
+        # The slider says its stop as the summary does, and as its scale does
+        # at the ends.
+        slider = self.control("colorMatchPrecisionSlider")
+        stops = self.words["stops"]
+        self.assertEqual(slider.get_attribute("aria-valuetext"), stops[1])
+        slider.send_keys(Keys.RIGHT)
+        self.settled()
+        self.assertEqual(self.control("colorMatchPrecisionSlider").get_attribute("aria-valuetext"),
+                         stops[2])
+        self.control("colorMatchPrecisionSlider").send_keys(Keys.HOME)
+        self.settled()
+        self.assertEqual(self.control("colorMatchPrecisionSlider").get_attribute("aria-valuetext"),
+                         stops[0])
+
+    def test_stopped_program_shows_the_ended_view_and_its_window_still_closes(self):
+        self.act("tonerSavingButton")
+        self.act("colorAdvancedButton")
+        status, _, err = self.program.stop()
+        self.assertEqual(status, 0, err)
+        self.control("blackOverPrintButton").click()
+        wait_until(lambda: self.browser.find_element(By.ID, "closed").is_displayed(),
+                   what="the ended view")
+        self.assertEqual(self.browser.find_element(By.ID, "closed-title").text, self.words["ended"])
+        self.assertIn("QXOutputMode=True", self.browser.find_element(By.ID, "closed-lp").text)
+        # The window says so too; its controls are off, OK and Cancel still put it away.
+        self.assertEqual(self.browser.find_element(By.ID, "window-messages").text,
+                         self.words["ended"])
+        self.assertFalse(self.control("blackOverPrintButton").is_enabled())
+        self.assertFalse(self.browser.find_element(By.ID, "sheet").is_displayed())
+        self.control("advancedSettingCancelButton").click()
+        self.assertIsNone(self.window_title())
+        self.assertNotIn("Error", self.browser.find_element(By.TAG_NAME, "body").text)
+        # And so does Escape, once the window is shown again.
+        self.browser.execute_script("document.getElementById('window').showModal()")
+        self.browser.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.assertIsNone(self.window_title())
+
+    def test_print_command_breaks_between_arguments_and_copies(self):
+        self.screen(360, 740, 1)
+        words = self.browser.find_elements(By.CSS_SELECTOR, "#lp > span")
+        # Every argument on one line: as tall as a line, options with their values.
+        heights = {round(word.rect["height"]) for word in words}
+        self.assertEqual(len(heights), 1)
+        self.assertIn("-o QXControl=Auto", [word.text for word in words])
+        placeholders = [p.text for p in self.browser.find_elements(By.CSS_SELECTOR, "#lp .placeholder")]
+        self.assertEqual(placeholders, self.words["placeholders"])
+        self.browser.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": self.program.url.rstrip("/").rsplit("/", 1)[0],
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        self.browser.find_element(By.ID, "copy").click()
+        wait_until(lambda: self.browser.find_element(By.ID, "copy-note").text, what="copied")
+        copied = self.browser.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[arguments.length - 1])")
+        self.assertEqual(copied, self.lp())
+
+    def test_refusal_said_with_the_ppd_texts_and_both_rows_marked(self):
+        self.act("tonerSavingButton")
+        self.assertEqual(self.messages(), [])
+        self.act("colorModeMatrix#2")
+        self.assertEqual(self.said(), [("refused", self.words["refused"])])
+        self.assertEqual(self.marked(), sorted(self.words["refusedRows"]))
+        self.assertTrue(self.control("colorModeMatrix#0").is_selected())
+        self.assertFalse(self.control("colorModeMatrix#2").is_selected())
+        self.assertIn("QXControl=Auto", self.lp())
+        # The next plain change clears both.
+        self.act("colorModeMatrix#1")
+        self.assertEqual((self.messages(), self.marked()), ([], []))
+
+    def test_a_second_tab_follows_a_change_made_in_the_first(self):
+        first = self.browser.current_window_handle
+        self.browser.switch_to.new_window("tab")
+        second = self.browser.current_window_handle
+
+        def close_second():
+            self.browser.switch_to.window(second)
+            self.browser.close()
+            self.browser.switch_to.window(first)
+        self.addCleanup(close_second)
+        self.browser.get(self.program.url)
+        wait_until(lambda: self.control("colorModeMatrix#0"), what="the panel in the second tab")
+        self.act("colorModeMatrix#1")
+        self.browser.switch_to.window(first)
+        wait_until(lambda: self.control("colorModeMatrix#1").is_selected(), what="the first tab")
+        self.assertEqual(self.browser.find_element(By.ID, "elsewhere").text, self.words["elsewhere"])
+        self.assertIn("QXControl=Office", self.lp())
+        # Its own next change takes the note away.
+        self.act("colorModeMatrix#0")
+        self.assertFalse(self.browser.find_element(By.ID, "elsewhere").is_displayed())
+
+    def test_conflicting_start_up_options_are_said_on_the_first_page(self):
+        self.program.stop()
+        self.program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN, *self.args,
+                                            "-o", "QXOutputMode=True", "-o", "QXControl=Graph"])
+        self.browser.get(self.program.url)
+        wait_until(lambda: self.messages(), what="the start-up records")
+        self.assertEqual(self.said(), [("adjusted", self.words["started"])])
+        self.assertEqual(self.marked(), sorted(self.words["refusedRows"]))
+        self.assertTrue(self.control("colorModeMatrix#0").is_selected())
+
+    def test_axe_finds_nothing_serious_in_either_scheme(self):
+        self.act("colorModeMatrix#2")
+        for scheme in ("light", "dark"):
+            self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            for view in ("panel", "window"):
+                if view == "window":
+                    self.act("graphicProDetailButton")
+                with self.subTest(scheme=scheme, view=view):
+                    self.assertEqual(self.axe_findings(), [])
+            self.act("graphicProDetailCancelButton")
 
 
 class JapaneseTexts:
@@ -275,6 +485,15 @@ class JapaneseTexts:
 
 class JapaneseByFlag(JapaneseTexts, PageTest):
     args = ["--lang", "ja"]
+
+
+class EnglishEveryScreen(EveryScreen, PageTest):
+    words = ENGLISH
+
+
+class JapaneseEveryScreen(EveryScreen, PageTest):
+    args = ["--lang", "ja"]
+    words = JAPANESE
 
 
 class JapaneseByBrowser(JapaneseTexts, PageTest):

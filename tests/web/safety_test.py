@@ -20,6 +20,14 @@ del sys.argv[1:4]
 CLICK = json.dumps({"type": "click", "target": "tonerSavingButton"})
 
 
+def failed(body):
+    """The detail of the one failed record an error answer carries."""
+    answer = json.loads(body)
+    [record] = answer["records"]
+    assert record["kind"] == "failed" and answer["state"] is None, answer
+    return record["detail"]
+
+
 class Refusals(unittest.TestCase):
     def setUp(self):
         self.program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN])
@@ -35,7 +43,7 @@ class Refusals(unittest.TestCase):
     def state(self):
         status, body = self.program.api("state")
         self.assertEqual(status, 200)
-        state = json.loads(body)
+        state = json.loads(body)["state"]
         return state["events"], state["lp"], state["surface"]
 
     def raw(self, method, path, body=None, headers=None):
@@ -59,12 +67,30 @@ class Refusals(unittest.TestCase):
     def test_without_the_token_in_the_address(self):
         home = "/%s/" % self.program.token
         wrong = "/%s/" % ("0" * 32)
-        for path in ("/", "/api/state", wrong, wrong + "api/state", "/" + self.program.token,
-                     home[:-2] + "/api/state", "/../" + self.program.token + "/"):
+        for path in ("/api/state", wrong + "api/state", home[:-2] + "/api/state"):
             with self.subTest(path=path):
                 status, _, body = self.raw("GET", path, headers={"Host": self.host()})
                 self.assertEqual(status, 403)
-                self.assertIn("token", json.loads(body)["error"])
+                self.assertIn("token", failed(body))
+        # A person's browser is told where to go, and not the token.
+        for path, language, words in (("/", "en", "lacks the key"), (wrong, "en", "lacks the key"),
+                                      ("/../" + self.program.token + "/", "en", "lacks the key"),
+                                      ("/", "ja", "キーがありません")):
+            with self.subTest(path=path, language=language):
+                status, headers, body = self.raw(
+                    "GET", path, headers={"Host": self.host(), "Accept-Language": language})
+                self.assertEqual(status, 403)
+                self.assertTrue(headers["Content-Type"].startswith("text/html"))
+                self.assertIn('<html lang="%s">' % language, body)
+                self.assertIn(words, body)
+                self.assertIn("<code>http://127.0.0.1:%d/</code>" % self.program.port, body)
+                self.assertNotIn(self.program.token, body)
+
+    def test_without_the_final_slash(self):
+        status, headers, _ = self.raw("GET", "/" + self.program.token,
+                                      headers={"Host": self.host()})
+        self.assertEqual(status, 308)
+        self.assertEqual(headers["Location"], "/%s/" % self.program.token)
 
     def test_with_another_host(self):
         path = "/%s/api/state" % self.program.token
@@ -73,7 +99,19 @@ class Refusals(unittest.TestCase):
             with self.subTest(host=host):
                 status, _, body = self.raw("GET", path, headers={"Host": host} if host else {})
                 self.assertEqual(status, 403)
-                self.assertIn("Host", json.loads(body)["error"])
+                self.assertIn("Host", failed(body))
+        # The page's own address under another name: a link to the right one.
+        page = "http://127.0.0.1:%d/%s/" % (self.program.port, self.program.token)
+        for language, words in (("en-GB,en;q=0.8", "only at the address 127.0.0.1"),
+                                ("ja-JP,ja;q=0.9", "127.0.0.1 のアドレスでのみ")):
+            with self.subTest(language=language):
+                status, headers, body = self.raw(
+                    "GET", "/%s/" % self.program.token,
+                    headers={"Host": "localhost:%d" % self.program.port,
+                             "Accept-Language": language})
+                self.assertEqual(status, 403)
+                self.assertIn(words, body)
+                self.assertIn('<a href="%s">' % page, body)
 
     def test_change_without_the_token_header(self):
         for path in ("event", "elsewhere", "save", "close"):
@@ -81,7 +119,7 @@ class Refusals(unittest.TestCase):
                 with self.subTest(path=path, headers=headers):
                     status, body = self.program.api(path, CLICK, headers=headers)
                     self.assertEqual(status, 403)
-                    self.assertIn(TOKEN_HEADER, json.loads(body)["error"])
+                    self.assertIn(TOKEN_HEADER, failed(body))
 
     def test_no_cross_origin_consent(self):
         status, headers, _ = self.raw(
@@ -123,12 +161,13 @@ class Refusals(unittest.TestCase):
             ("event", b'{"type": "click", "target": "\xff"}', "not JSON"),
             ("elsewhere", '{"option": "QXResolution"}', '"choice"'),
             ("save", '{"to": "everyone"}', '"to"'),
+            ("save", '{"to": "printer", "user": "root", "password": 5}', '"password"'),
         ]
         for path, body, why in cases:
             with self.subTest(body=body):
                 status, answer = self.program.api(path, body)
                 self.assertEqual(status, 400)
-                self.assertIn(why, json.loads(answer)["error"])
+                self.assertIn(why, failed(answer))
 
     def test_files_only_from_the_fixed_set(self):
         home = "/%s/" % self.program.token
@@ -142,8 +181,9 @@ class Refusals(unittest.TestCase):
     def test_unknown_control_is_refused_input_not_an_error(self):
         status, body = self.program.api("event", json.dumps({"type": "click", "target": "nothere"}))
         self.assertEqual(status, 200)
-        self.assertIn("refused input: click nothere: no such control in the main view",
-                      json.loads(body)["messages"])
+        self.assertEqual(json.loads(body)["records"],
+                         [{"kind": "refused", "reason": "input",
+                           "detail": "click nothere: no such control in the main view"}])
         # The event was counted, so the dialog moved on by one.
         self.before = (self.before[0] + 1,) + self.before[1:]
 
@@ -205,7 +245,7 @@ class Ending(unittest.TestCase):
                     {"type": "click", "target": "colorAdvancedButton"}))[0], 200)
                 status, body = program.api("event", json.dumps(
                     {"type": "click", "target": "alwaysPrinterHalftoneButton"}))
-                self.assertEqual(json.loads(body)["window"]["title"], "Advanced Settings")
+                self.assertEqual(json.loads(body)["state"]["window"]["title"], "Advanced Settings")
                 status, out, err = program.stop(sig)
                 self.assertEqual(status, 0, err)
                 lines = out.strip().splitlines()
@@ -225,7 +265,8 @@ class Ending(unittest.TestCase):
         before = processor_seconds()
         time.sleep(2)
         self.assertLess(processor_seconds() - before, 0.2)
-        self.assertEqual(json.loads(program.api("state")[1])["window"]["title"], "Advanced Settings")
+        self.assertEqual(json.loads(program.api("state")[1])["state"]["window"]["title"],
+                         "Advanced Settings")
         status, out, err = program.stop()
         self.assertEqual(status, 0, err)
 

@@ -9,10 +9,15 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 import urllib.error
 import urllib.request
 
+from selenium.webdriver.common.by import By
+
 TOKEN_HEADER = "X-Colorpanel-Token"
+# axe-core, where scripts/install-deps puts it unless COLORPANEL_AXE says otherwise.
+AXE = os.environ.get("COLORPANEL_AXE", "/usr/local/lib/node_modules/axe-core/axe.min.js")
 
 
 class WebProgram:
@@ -87,3 +92,80 @@ def wait_until(condition, timeout=10.0, what="condition"):
         if time.monotonic() > deadline:
             raise AssertionError("timed out waiting for " + what)
         time.sleep(0.05)
+
+
+class BrowserPage(unittest.TestCase):
+    """A test of the page: one headless Chromium for the class, the program
+    started anew for each test (`program_args`) with its page open, and what
+    the page shows read as a person reads it."""
+    language = "en-US"
+    PROGRAM = None  # the built program, set by the test
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser_context = chromium(cls.language)
+        cls.browser = cls.browser_context.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser_context.__exit__(None, None, None)
+
+    def setUp(self):
+        self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        self.program = WebProgram(self.PROGRAM, self.program_args())
+        self.browser.get(self.program.url)
+        wait_until(lambda: self.control("colorModeMatrix#0"), what="the panel")
+
+    def tearDown(self):
+        status, out, err = self.program.stop()
+        self.assertEqual(status, 0, err)
+
+    # What the page shows.
+    def control(self, name):
+        found = self.browser.find_elements(By.CSS_SELECTOR, '[data-name="%s"]' % name)
+        return found[0] if found else None
+
+    def lp(self):
+        return self.browser.find_element(By.ID, "lp").text
+
+    def summary(self):
+        terms = self.browser.find_elements(By.CSS_SELECTOR, "#summary dt")
+        values = self.browser.find_elements(By.CSS_SELECTOR, "#summary dd")
+        return {t.text: v.text for t, v in zip(terms, values)}
+
+    def messages(self):
+        return [p.text for p in self.browser.find_elements(By.CSS_SELECTOR, ".messages p")]
+
+    def said(self, where="#messages"):
+        """What the page says there, as (kind, text)."""
+        return [(p.get_attribute("class"), p.text)
+                for p in self.browser.find_elements(By.CSS_SELECTOR, where + " p")]
+
+    def marked(self):
+        """The summary and "Other options" rows marked as concerned."""
+        return sorted(row.text.lstrip("\u25b8\u00a0") for row in self.browser.find_elements(
+            By.CSS_SELECTOR, "#summary dt.concerned, #others .concerned > label"))
+
+    def window_title(self):
+        dialog = self.browser.find_element(By.ID, "window")
+        return self.browser.find_element(By.ID, "window-title").text if dialog.get_attribute("open") is not None else None
+
+    def settled(self):
+        """Waits until every request the page sent is answered."""
+        wait_until(lambda: self.browser.find_element(By.ID, "sheet").get_attribute("aria-busy")
+                   == "false", what="the page to settle")
+
+    def act(self, name):
+        self.control(name).click()
+        self.settled()
+
+    def axe_findings(self):
+        """axe-core's serious and critical findings on the page as it is now."""
+        with open(AXE) as source:
+            self.browser.execute_script(source.read())
+        return self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            axe.run(document).then((result) => done(result.violations
+              .filter((v) => ["serious", "critical"].includes(v.impact))
+              .map((v) => [v.id, v.nodes.map((n) => n.target.join(" "))])));""")

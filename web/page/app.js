@@ -10,22 +10,99 @@ const api = home + "api/";
 const words = {
   en: {
     printer: "Printer:", summary: "Summary", others: "Other options",
-    command: "Print command", saveUser: "Save as My Defaults",
-    savePrinter: "Save as Printer Defaults", close: "Close",
-    closed: "The dialog is closed. Print with:", none: "(none)",
+    command: "Print command", copy: "Copy", copied: "Copied",
+    queuePlaceholder: "QUEUE", filePlaceholder: "FILE",
+    saveUser: "Save as My Defaults", savePrinter: "Save as Printer Defaults", close: "Close",
+    ended: "colorpanel-web has ended; nothing here is applied any more.",
+    printWith: "To print with these settings:",
+    none: "(none)",
+    unsaved: "Unsaved changes", revert: "Revert to Saved",
+    elsewhere: "Changed in another tab or window; this page now shows those settings.",
+    authTitle: "Administrator needed",
+    authText: (queue) => `Saving the printer defaults of ${queue} needs an administrator's name and password. They are sent once for this save and not kept.`,
+    authUser: "Name", authPassword: "Password", authSave: "Save", cancel: "Cancel",
+    authRejected: "That name and password were not accepted.",
+    signIn: "Give an administrator's name and password\u2026",
+    records: {
+      refused: (r) => r.conflict
+        ? `${r.optionText} cannot be ${r.choiceText} with ${r.conflict.optionText} ${r.conflict.choiceText}.`
+        : `${r.optionText} cannot be ${r.choiceText}.`,
+      adjusted: (r) => r.conflict
+        ? `${r.optionText} changed from ${r.fromText} to ${r.toText} to go with ${r.conflict.optionText} ${r.conflict.choiceText}.`
+        : `${r.optionText} changed from ${r.fromText} to ${r.toText}.`,
+      refusedInput: "That change could not be made; the page shows the dialog as it is now.",
+      clamped: (r, name) => `${name} is at most ${r.limit}: ${r.value} became ${r.limit}.`,
+      clampedLow: (r, name) => `${name} is at least ${r.limit}: ${r.value} became ${r.limit}.`,
+      saved: (r) => r.to === "printer" ? `Saved as the printer defaults of ${r.queue}.`
+        : `Saved as your defaults for ${r.queue}.`,
+      atStart: (text) => `As started: ${text}`,
+      failed: {
+        windowOpen: () => "Close the open window with OK or Cancel first.",
+        notSaveable: () => "Only a print queue's settings can be saved; this page shows a PPD file.",
+        unreachable: (r) => `The print service could not be reached to save the defaults of ${r.queue}.`,
+        forbidden: (r) => `Only an administrator can save the printer defaults of ${r.queue}.`,
+        needsAuth: (r) => `Saving the printer defaults of ${r.queue} needs an administrator.`,
+        badRequest: () => "The program did not understand the page's request; reload the page.",
+        other: () => "That did not work.",
+      },
+    },
   },
   ja: {
     printer: "プリンター:", summary: "概要", others: "その他のオプション",
-    command: "印刷コマンド", saveUser: "自分のデフォルトとして保存",
+    command: "印刷コマンド", copy: "コピー", copied: "コピーしました",
+    queuePlaceholder: "キュー名", filePlaceholder: "ファイル",
+    saveUser: "自分のデフォルトとして保存",
     savePrinter: "プリンターのデフォルトとして保存", close: "閉じる",
-    closed: "ダイアログを閉じました。印刷するには:", none: "(なし)",
+    ended: "colorpanel-web は終了しました。ここでの操作はもう反映されません。",
+    printWith: "この設定で印刷するには:",
+    none: "(なし)",
+    unsaved: "未保存の変更があります", revert: "保存済みの設定に戻す",
+    elsewhere: "別のタブまたはウィンドウで変更されました。このページはその設定を表示しています。",
+    authTitle: "管理者が必要です",
+    authText: (queue) => `${queue} のプリンターのデフォルトを保存するには、管理者の名前とパスワードが必要です。この保存に一度だけ送られ、保管されません。`,
+    authUser: "名前", authPassword: "パスワード", authSave: "保存", cancel: "キャンセル",
+    authRejected: "その名前とパスワードは受け付けられませんでした。",
+    signIn: "管理者の名前とパスワードを入力\u2026",
+    records: {
+      refused: (r) => r.conflict
+        ? `${r.conflict.optionText}が${r.conflict.choiceText}のときは、${r.optionText}を${r.choiceText}にできません。`
+        : `${r.optionText}を${r.choiceText}にできません。`,
+      adjusted: (r) => r.conflict
+        ? `${r.conflict.optionText}が${r.conflict.choiceText}のため、${r.optionText}を${r.fromText}から${r.toText}に変えました。`
+        : `${r.optionText}を${r.fromText}から${r.toText}に変えました。`,
+      refusedInput: "その変更はできませんでした。ページは今のダイアログを表示しています。",
+      clamped: (r, name) => `${name}の上限は${r.limit}です。${r.value}は${r.limit}になりました。`,
+      clampedLow: (r, name) => `${name}の下限は${r.limit}です。${r.value}は${r.limit}になりました。`,
+      saved: (r) => r.to === "printer" ? `${r.queue} のプリンターのデフォルトとして保存しました。`
+        : `${r.queue} の自分のデフォルトとして保存しました。`,
+      atStart: (text) => `起動時の設定: ${text}`,
+      failed: {
+        windowOpen: () => "先に、開いているウィンドウを OK かキャンセルで閉じてください。",
+        notSaveable: () => "保存できるのはプリンターキューの設定だけです。このページは PPD ファイルを表示しています。",
+        unreachable: (r) => `${r.queue} のデフォルトを保存するための印刷サービスに接続できませんでした。`,
+        forbidden: (r) => `${r.queue} のプリンターのデフォルトを保存できるのは管理者だけです。`,
+        needsAuth: (r) => `${r.queue} のプリンターのデフォルトを保存するには管理者が必要です。`,
+        badRequest: () => "プログラムがページの要求を理解できませんでした。ページを再読み込みしてください。",
+        other: () => "できませんでした。",
+      },
+    },
   },
 };
 
 const $ = (id) => document.getElementById(id);
 let state = null;
+let stopped = false;
+// The button that opened the window on screen, to take the focus back.
+let lastPressed = null;
+let opener = null;
+// Slider values as a window opened with them: the summary names those stops.
+let openedValues = {};
 // Requests go one after the other, in the order the user acted.
 let pending = Promise.resolve();
+
+// The dialog's language as the page knows it: "ja" for any Japanese.
+const language = () => (state?.language ?? "en").slice(0, 2) === "ja" ? "ja" : "en";
+const texts = () => words[language()];
 
 function element(tag, attributes = {}, ...children) {
   const node = document.createElement(tag);
@@ -39,42 +116,52 @@ function element(tag, attributes = {}, ...children) {
   return node;
 }
 
+// One answer of the server, with its HTTP status; a fetch that fails means
+// the program is gone.
 async function request(method, path, body) {
   const options = { method, headers: {} };
   if (body !== undefined) {
     options.headers["Content-Type"] = "application/json";
-    options.headers["X-Colorpanel-Token"] = token;
     options.body = JSON.stringify(body);
-  } else if (method === "POST") {
-    options.headers["X-Colorpanel-Token"] = token;
   }
+  if (method === "POST") options.headers["X-Colorpanel-Token"] = token;
   const response = await fetch(api + path, options);
-  return { ok: response.ok, body: await response.json() };
+  return { status: response.status, ...await response.json() };
 }
 
 // aria-busy tells assistive technology (and tests) that answers are due.
 let outstanding = 0;
 
 function act(path, body) {
+  if (stopped) return pending;
   ++outstanding;
   $("sheet").setAttribute("aria-busy", "true");
+  $("elsewhere").hidden = true;
   pending = pending.then(async () => {
+    let answer = null;
     try {
-      const answer = await request("POST", path, body);
-      if (answer.body.closed) return showClosed(answer.body);
-      if (!answer.ok) {
-        const current = await request("GET", "state");
-        if (current.ok) render(current.body, [answer.body.error]);
-        return;
-      }
-      render(answer.body);
-    } catch (error) {
-      showMessages([String(error)]);
+      answer = await request("POST", path, body);
+    } catch {
+      showClosed(state?.lpArgs);
+    }
+    try {
+      if (answer) take(answer);
     } finally {
       if (--outstanding === 0) $("sheet").setAttribute("aria-busy", "false");
     }
   });
   return pending;
+}
+
+// The command the program printed as it ended: the last state's words.
+const closingCommand = (answer) => answer.state?.lpArgs ?? state?.lpArgs ?? [answer.lp];
+
+// Draws an answer: the state it carries, what happened, or the end.
+function take(answer) {
+  if (answer.closed) return showClosed(closingCommand(answer));
+  if (answer.state) render(answer.state);
+  showRecords(answer.records);
+  if (answer.status === 401 && answer.records.some((r) => r.reason === "needsAuth")) askAdministrator();
 }
 
 const sendEvent = (event) => act("event", event);
@@ -149,45 +236,56 @@ function control(object) {
 
 const isArrow = (object) => object.kind === "label" && /^[\u2190-\u21ff]+$/.test(object.title);
 const pairsWithLabel = (object) => ["popup", "matrix", "slider"].includes(object.kind);
+const withoutColon = (title) => title.replace(/[:\uff1a]\s*$/, "");
+
+// The element that carries a drawn control's accessible name.
+const namedPart = (drawn) => drawn.matches("[role=radiogroup]") ? drawn
+  : drawn.querySelector("input, select") || drawn;
 
 // The children of a view, window or box, laid out in rows: a label and the
 // control after it share a row, push buttons in a run share one, a box and
-// the arrows pointing into the next box sit side by side.
-function surface(children, cancelName) {
+// the arrows pointing into the next box sit side by side. A control without
+// a label of its own is named by its box; pop-ups that follow an unlabelled
+// radio group are the choices of its cells, in order.
+function surface(children, context = {}) {
   const grid = element("div", { class: "grid" });
   const visible = children.filter((child) => !child.hidden);
+  let cellNames = [];
   for (let i = 0; i < visible.length; ++i) {
     const object = visible[i];
     if (object.kind === "box") {
-      const row = element("div", { class: "box-row" }, box(object, cancelName));
+      const row = element("div", { class: "box-row" }, box(object, context));
       let j = i + 1;
       const arrows = [];
       while (visible[j] && isArrow(visible[j])) arrows.push(visible[j++]);
       if (arrows.length && visible[j]?.kind === "box") {
         row.append(element("div", { class: "arrows", "aria-hidden": "true" },
           ...arrows.map((arrow) => element("span", { text: arrow.title }))),
-          box(visible[j], cancelName));
+          box(visible[j], context));
         i = j;
       }
       grid.append(row);
     } else if (object.kind === "label" && pairsWithLabel(visible[i + 1] || {}) && !isArrow(object)) {
-      const [labelled, words] = scaled(visible, ++i);
-      const named = labelled.matches("[role=radiogroup]") ? labelled
-        : labelled.querySelector("input, select") || labelled;
-      named.setAttribute("aria-label", object.title.replace(/[:\uff1a]\s*$/, ""));
+      const name = withoutColon(object.title);
+      const [labelled, scale] = scaled(visible, ++i, name);
+      namedPart(labelled).setAttribute("aria-label", name);
       grid.append(element("div", { class: "field" }, control(object), labelled));
-      i += words;
+      i += scale;
+      cellNames = [];
     } else if (object.kind === "button") {
       const run = element("div", { class: "button-row" });
       while (visible[i]?.kind === "button") run.append(control(visible[i++]));
       --i;
-      if (cancelName && [...run.children].some((b) => b.dataset.name === cancelName))
+      if (context.cancelName && [...run.children].some((b) => b.dataset.name === context.cancelName))
         run.classList.add("window-buttons");
       grid.append(run);
     } else if (pairsWithLabel(object)) {
-      const [drawn, words] = scaled(visible, i);
+      const name = object.kind === "popup" && cellNames.length ? cellNames.shift() : context.boxName;
+      const [drawn, scale] = scaled(visible, i, name);
+      if (name) namedPart(drawn).setAttribute("aria-label", name);
+      if (object.kind === "matrix") cellNames = object.cells.map((cell) => cell.title);
       grid.append(element("div", { class: "field" }, element("span"), drawn));
-      i += words;
+      i += scale;
     } else {
       grid.append(element("div", { class: "field wide" }, control(object)));
     }
@@ -197,29 +295,81 @@ function surface(children, cancelName) {
 
 // A control, and how many of the objects after it it drew: a slider takes
 // the labels after it as the words of its scale.
-function scaled(visible, index) {
+function scaled(visible, index, name) {
   const object = visible[index];
   const drawn = control(object);
   if (object.kind !== "slider") return [drawn, 0];
-  const words = [];
+  const scale = [];
   for (let j = index + 1; visible[j]?.kind === "label" && !isArrow(visible[j]); ++j)
-    words.push(visible[j]);
-  if (words.length) drawn.append(element("span", { class: "scale" },
-    ...words.map((word) => control(word))));
-  return [drawn, words.length];
+    scale.push(visible[j]);
+  if (scale.length) drawn.append(element("span", { class: "scale", "aria-hidden": "true" },
+    ...scale.map((word) => control(word))));
+  const valueText = stopText(object, scale.map((word) => word.title), name);
+  if (valueText) drawn.querySelector("input").setAttribute("aria-valuetext", valueText);
+  return [drawn, scale.length];
 }
 
-function box(object, cancelName) {
+// What a slider's stop is called: the word of its scale under it, or else,
+// at the stop the window opened with, the summary's text for the slider.
+function stopText(object, scale, name) {
+  const stops = Math.max(object.ticks, 2);
+  const stop = Math.round((object.value - object.min) / ((object.max - object.min) || 1) * (stops - 1));
+  for (let k = 0; k < scale.length && scale.length > 1; ++k)
+    if (Math.round(k * (stops - 1) / (scale.length - 1)) === stop) return scale[k];
+  const row = state.summary.find(([label]) => label === name);
+  return row && openedValues[object.name] === object.value ? row[1] : null;
+}
+
+function box(object, context) {
   return element("fieldset", { class: "box" },
     element("legend", { text: object.title }),
-    surface(object.children || [], cancelName));
+    surface(object.children || [], { ...context, boxName: object.title }));
 }
 
-function showMessages(messages, inWindow) {
-  const area = inWindow ? $("window-messages") : $("messages");
-  area.replaceChildren(...messages.map((message) =>
-    element("p", { class: /^refused|^could not|cannot|not authori[sz]ed|forbidden/i.test(message)
-      ? "warning" : "note", text: message })));
+// What happened, in the page's words: a refusal or an adjustment inside a
+// window in the window's own area, the rest under the panel; the summary
+// and "Other options" rows concerned are marked. Plain acceptance says nothing.
+function showRecords(records) {
+  const shown = records.filter((record) => record.kind !== "accepted");
+  const inWindow = $("window").open;
+  const area = (record) => record.inWindow && inWindow ? $("window-messages") : $("messages");
+  for (const place of [$("messages"), $("window-messages")]) place.replaceChildren();
+  for (const record of shown) {
+    const text = recordText(record);
+    area(record).append(element("p", { class: record.kind }, text,
+      record.detail ? element("span", { class: "detail", text: record.detail }) : null,
+      record.reason === "forbidden" ? signInButton() : null));
+  }
+  for (const row of document.querySelectorAll(".concerned")) row.classList.remove("concerned");
+  for (const record of shown.filter((r) => r.kind === "refused" || r.kind === "adjusted"))
+    for (const concerned of [record, record.conflict].filter(Boolean)) markRow(concerned);
+}
+
+function recordText(record) {
+  const phrases = texts().records;
+  let text;
+  if (record.kind === "failed") {
+    text = record.reason === "closed" ? texts().ended
+      : (phrases.failed[record.reason] || phrases.failed.other)(record);
+  } else if (record.kind === "refused" && !record.optionText) {
+    text = phrases.refusedInput;
+  } else if (record.control && record.limit !== undefined) {
+    const name = document.querySelector(`[data-name="${CSS.escape(record.control)}"]`)
+      ?.getAttribute("aria-label") || "";
+    text = (record.value > record.limit ? phrases.clamped : phrases.clampedLow)(record, name);
+  } else {
+    text = phrases[record.kind](record);
+  }
+  return record.reason === "startupConflict" ? phrases.atStart(text) : text;
+}
+
+function markRow(option) {
+  for (const term of $("summary").querySelectorAll("dt"))
+    if (term.textContent === option.optionText) {
+      term.classList.add("concerned");
+      term.nextElementSibling.classList.add("concerned");
+    }
+  $("o-" + option.option)?.closest(".field").classList.add("concerned");
 }
 
 // Which control had the focus, to give it back after redrawing.
@@ -229,21 +379,50 @@ function focusKey() {
 }
 
 function restoreFocus(key) {
-  if (!key) return;
+  if (!key) return false;
   const target = document.querySelector(`[data-name="${CSS.escape(key)}"]`) || $(key);
-  if (target && !target.disabled) target.focus();
+  if (!target || target.disabled) return false;
+  target.focus();
+  return true;
 }
 
-function render(next, extraMessages = []) {
+// Sliders of a window as it opens: their values are the committed ones.
+function rememberOpenedValues(window) {
+  openedValues = {};
+  const walk = (children) => children.forEach((child) => {
+    if (child.kind === "slider") openedValues[child.name] = child.value;
+    walk(child.children || []);
+  });
+  walk(window.children || []);
+}
+
+// The print command as shell words, each one (an option with its value) kept
+// on one line; a PPD alone names no queue and no file, so the page says
+// where they go.
+function drawCommand(code, lpArgs) {
+  const w = texts();
+  const args = [...lpArgs];
+  const parts = [];
+  const placeholder = (text) => element("span", { class: "placeholder", text });
+  if (!state?.queue) parts.push(element("span", { text: "-d " }, placeholder(w.queuePlaceholder)));
+  for (let i = 1; i < args.length; ++i) {
+    const pair = args[i].startsWith("-") && i + 1 < args.length && !args[i + 1].startsWith("-");
+    parts.push(element("span", { text: pair ? `${args[i]} ${args[++i]}` : args[i] }));
+  }
+  if (!state?.queue) parts.push(placeholder(w.filePlaceholder));
+  code.replaceChildren(element("span", { text: args[0] ?? "lp" }));
+  for (const part of parts) code.append(" ", part);
+}
+
+function render(next) {
   const key = focusKey();
   state = next;
-  const w = words[state.language] || words.en;
-  document.documentElement.lang = state.language;
+  const w = texts();
+  document.documentElement.lang = language();
   document.title = `${state.panel} \u2013 ${state.queue || state.printer}`;
   $("printer-label").textContent = w.printer;
   $("printer").textContent = state.queue ? `${state.queue} (${state.printer})` : state.printer;
   $("panel-name").textContent = state.panel;
-  $("panel").replaceChildren(surface(state.surface.children || []));
   $("summary-title").textContent = w.summary;
   $("summary").replaceChildren(...state.summary.flatMap(([label, value]) =>
     [element("dt", { text: label }), element("dd", { text: value })]));
@@ -261,51 +440,168 @@ function render(next, extraMessages = []) {
       element("label", { for: select.id, class: "label", text: option.text }), select);
   }));
   $("lp-title").textContent = w.command;
-  $("lp").textContent = state.lp;
+  $("copy").textContent = w.copy;
+  drawCommand($("lp"), state.lpArgs);
   $("save-user").textContent = w.saveUser;
   $("save-printer").textContent = w.savePrinter;
-  $("save-user").hidden = $("save-printer").hidden = !state.canSave;
+  $("revert").textContent = w.revert;
+  $("unsaved").textContent = w.unsaved;
+  $("save-user").hidden = $("save-printer").hidden = $("unsaved-row").hidden = !state.canSave;
+  $("revert").disabled = !state.unsaved;
+  $("unsaved").hidden = !state.unsaved;
   $("close").textContent = w.close;
+  $("elsewhere").textContent = w.elsewhere;
 
   const dialog = $("window");
-  const messages = [...state.messages, ...extraMessages];
+  const opening = state.window && !dialog.open;
+  if (opening) rememberOpenedValues(state.window);
+  $("panel").replaceChildren(surface(state.surface.children || []));
+  let focusTo = key;
   if (state.window) {
     $("window-title").textContent = state.window.title;
-    $("window-body").replaceChildren(surface(state.window.children || [], state.window.cancel));
-    showMessages(messages, true);
-    if (!dialog.open) dialog.showModal();
-  } else {
-    if (dialog.open) dialog.close();
-    $("window-messages").replaceChildren();
+    $("window-body").replaceChildren(surface(state.window.children || [],
+      { cancelName: state.window.cancel }));
+    if (opening) {
+      opener = lastPressed;
+      dialog.showModal();
+      focusTo = null;
+    }
+  } else if (dialog.open) {
+    dialog.close();
+    focusTo = opener;
+    opener = null;
   }
-  showMessages(state.window ? [] : messages, false);
-  restoreFocus(key);
+  restoreFocus(focusTo);
 }
 
-function showClosed(answer) {
-  const w = words[state?.language] || words.en;
-  if ($("window").open) $("window").close();
+// The program has ended (closed from the page, or stopped): the page says
+// so and keeps only the print command; an open window can still be put away.
+function showClosed(lpArgs = ["lp"]) {
+  stopped = true;
+  const w = texts();
+  for (const other of [$("auth")]) if (other.open) other.close();
+  $("sheet").inert = true;
   $("sheet").hidden = true;
   $("closed").hidden = false;
-  $("closed-text").textContent = w.closed;
-  $("closed-lp").textContent = answer.lp;
+  $("closed-title").textContent = w.ended;
+  $("closed-text").textContent = w.printWith;
+  drawCommand($("closed-lp"), lpArgs);
+  const dialog = $("window");
+  if (dialog.open) {
+    for (const input of $("window-body").querySelectorAll("input, select, button"))
+      input.disabled = !input.closest(".window-buttons");
+    $("window-messages").replaceChildren(element("p", { class: "failed", text: w.ended }));
+  } else {
+    $("closed-title").focus();
+  }
 }
 
+// The dialog is shared by every open tab: the server answers this request
+// once the dialog has changed, or after a while with nothing new. A failed
+// request is asked once more before the page takes the program for ended.
+async function watch() {
+  while (!stopped) {
+    let answer;
+    try {
+      answer = await request("GET", `state?since=${state.version}`);
+    } catch {
+      try {
+        answer = await request("GET", "state");
+      } catch {
+        return showClosed(state.lpArgs);
+      }
+    }
+    if (stopped) return;
+    if (answer.closed) return showClosed(closingCommand(answer));
+    if (answer.state && outstanding === 0 && answer.state.version > state.version) {
+      render(answer.state);
+      $("elsewhere").hidden = false;
+    } else {
+      // Nothing new (or no answer to wait on): a pause before asking again.
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+    }
+  }
+}
+
+// Refused for who the program runs as: an administrator may still give
+// their name and password.
+function signInButton() {
+  const button = element("button", { type: "button", class: "sign-in", text: texts().signIn });
+  button.addEventListener("click", () => askAdministrator());
+  return button;
+}
+
+// cupsd wants an administrator for the printer's defaults: the page asks for
+// a name and password, sent with that one save and kept nowhere.
+let authTried = false;
+
+function askAdministrator() {
+  const w = texts();
+  const dialog = $("auth");
+  $("auth-title").textContent = w.authTitle;
+  $("auth-text").textContent = w.authText(state.queue);
+  $("auth-user-label").textContent = w.authUser;
+  $("auth-password-label").textContent = w.authPassword;
+  $("auth-cancel").textContent = w.cancel;
+  $("auth-save").textContent = w.authSave;
+  $("auth-message").replaceChildren(...authTried
+    ? [element("p", { class: "failed", text: w.authRejected })] : []);
+  if (!dialog.open) dialog.showModal();
+  ($("auth-user").value ? $("auth-password") : $("auth-user")).focus();
+}
+
+$("auth-form").addEventListener("submit", (event) => {
+  event.preventDefault();
+  const user = $("auth-user").value;
+  const password = $("auth-password").value;
+  $("auth-password").value = "";
+  authTried = true;
+  $("auth").close();
+  act("save", { to: "printer", user, password }).then(() => { authTried = false; });
+});
+$("auth-cancel").addEventListener("click", () => $("auth").close());
+$("auth").addEventListener("close", () => {
+  $("auth-password").value = "";
+  if (!stopped) $("save-printer").focus();
+});
+$("window").addEventListener("close", () => {
+  if (stopped) $("closed-title").focus();
+});
 document.addEventListener("click", (event) => {
   const button = event.target.closest("button[data-name]");
-  if (button && !button.disabled) sendEvent({ type: "click", target: button.dataset.name });
+  if (!button || button.disabled) return;
+  if (stopped) {
+    if (button.closest("#window")) $("window").close();
+    return;
+  }
+  lastPressed = button.dataset.name;
+  sendEvent({ type: "click", target: button.dataset.name });
 });
 // Escape in a window presses its Cancel button, as the platform does.
 $("window").addEventListener("cancel", (event) => {
+  if (stopped) return;
   event.preventDefault();
   if (state?.window?.cancel) sendEvent({ type: "click", target: state.window.cancel });
 });
 $("save-user").addEventListener("click", () => act("save", { to: "user" }));
 $("save-printer").addEventListener("click", () => act("save", { to: "printer" }));
 $("close").addEventListener("click", () => act("close"));
+$("revert").addEventListener("click", () => act("revert"));
+$("copy").addEventListener("click", async () => {
+  const text = $("lp").textContent;
+  try {
+    await navigator.clipboard.writeText(text);
+    $("copy-note").textContent = texts().copied;
+    setTimeout(() => { $("copy-note").textContent = ""; }, 2000);
+  } catch {
+    // Without the clipboard the command is selected for the user to copy.
+    getSelection().selectAllChildren($("lp"));
+  }
+});
 
 request("GET", "state").then((answer) => {
-  if (answer.ok) render(answer.body);
-  else showMessages([answer.body.error]);
+  take(answer);
+  if (state && !stopped) watch();
+}).catch(() => showClosed()).finally(() => {
   if (outstanding === 0) $("sheet").setAttribute("aria-busy", "false");
 });

@@ -78,7 +78,9 @@ bool saveUserDefaults(const std::string& queue, const std::vector<OptionValue>& 
   return saved;
 }
 
-bool savePrinterDefaults(const std::string& queue, const std::vector<OptionValue>& choices, std::string* error) {
+bool savePrinterDefaults(const std::string& queue, const std::vector<OptionValue>& choices, std::string* error,
+                         const Credentials* credentials) {
+  const CredentialsScope scope(credentials);
   const Connection http = connectToScheduler(error);
   if (!http) return false;
   const std::optional<TemporaryFile> current = fetchPpd(http.get(), queue, error);

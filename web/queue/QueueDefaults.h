@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Credentials.h"
 #include "QueueSource.h"
 
 namespace cupsqueue {
@@ -26,8 +27,10 @@ bool saveUserDefaults(const std::string& queue, const std::vector<OptionValue>& 
 // an option of the PPD and one of its choices; otherwise nothing is sent.
 // False, with a message for a person in *error, on such a choice, when the
 // PPD cannot be fetched, or when the scheduler refuses (its own words:
-// "Forbidden", "The printer or class does not exist.").
+// "Forbidden", "The printer or class does not exist."; refusalReason() then
+// says why). When the scheduler wants a password, the credentials are given
+// (CredentialsScope); nobody is asked on the terminal.
 bool savePrinterDefaults(const std::string& queue, const std::vector<OptionValue>& choices,
-                         std::string* error);
+                         std::string* error, const Credentials* credentials = nullptr);
 
 }  // namespace cupsqueue

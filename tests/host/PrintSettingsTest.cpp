@@ -5,7 +5,7 @@
 
 #include "PrintSettings.h"
 
-namespace printdialog {
+namespace host {
 namespace {
 
 std::string exampleText() {
@@ -78,11 +78,13 @@ TEST(PrintSettings, MarksJobOptionsAndWarnsOfBadChoicesAndConflicts) {
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           "-o QXTone=Sepia: option QXTone has no choice \"Sepia\"; not marked"}));
 
-  const std::vector<std::string> conflicting = settings->markJobOptions({"QXOutputMode=True"});
-  EXPECT_EQ(conflicting, (std::vector<std::string>{
-                             "the marked options conflict: QXControl=Graph, QXOutputMode=True"}));
-  // Kept as given, as a job keeps them.
+  EXPECT_TRUE(settings->markJobOptions({"QXOutputMode=True"}).empty());
+  // Kept as given, as a job keeps them; the caller resolves.
   EXPECT_EQ(settings->markedChoice("QXOutputMode"), "True");
+  EXPECT_EQ(settings->conflicts(),
+            (std::vector<MarkedChoice>{{"QXControl", "Graph"}, {"QXOutputMode", "True"}}));
+  EXPECT_EQ(settings->jobOptionChoices({"QXTone=Sepia qxcontrol=Office", "Bogus=1 QXTone=Off"}),
+            (std::vector<MarkedChoice>{{"QXControl", "Office"}, {"QXTone", "Off"}}));
 }
 
 TEST(PrintSettings, OfferMarksWhatFitsAndPutsBackWhatConflicts) {
@@ -195,4 +197,4 @@ TEST(PrintSettings, ApplyRefusesWhatItCannotResolve) {
 }
 
 }  // namespace
-}  // namespace printdialog
+}  // namespace host

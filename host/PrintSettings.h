@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace printdialog {
+namespace host {
 
 struct MarkedChoice {
   std::string option;
@@ -31,10 +31,21 @@ struct ChoiceMove {
   bool operator==(const ChoiceMove&) const = default;
 };
 
+// An option and a choice with their PPD texts in the dialog's language.
+struct NamedChoice {
+  std::string option;
+  std::string optionText;
+  std::string choice;
+  std::string choiceText;
+  bool operator==(const NamedChoice&) const = default;
+};
+
 struct ChangeOutcome {
   bool accepted = false;
   // Why the change was refused, for a person: "conflicts with QXControl=Graph".
   std::string reason;
+  // The marked choices it was refused for conflicting with.
+  std::vector<MarkedChoice> conflicts;
   // Every option whose marked choice changed, the changed option included,
   // in PPD order; empty when refused or when nothing moved.
   std::vector<ChoiceMove> moved;
@@ -74,9 +85,12 @@ class PrintSettings {
 
   // Marks job options given as lp takes them ("name=value ..."), in order,
   // the way cupsMarkOptions marks a job's options. Returns warnings for a
-  // person: a PPD option given a choice it lacks (not marked), and the
-  // conflicts among the marked choices afterwards (kept, as a job keeps them).
+  // person: a PPD option given a choice it lacks (not marked). Conflicts
+  // among the marked choices are left for the caller (conflicts()).
   std::vector<std::string> markJobOptions(const std::vector<std::string>& options);
+  // The PPD options and choices the job options name, in the order given,
+  // spelled as the PPD spells them; those it lacks are left out.
+  std::vector<MarkedChoice> jobOptionChoices(const std::vector<std::string>& options) const;
 
   // The keyword of the option's marked choice.
   std::optional<std::string> markedChoice(std::string_view option) const;
@@ -102,6 +116,9 @@ class PrintSettings {
   // The option's choice keywords, in PPD order; none for an unknown option.
   std::vector<std::string> choiceKeywords(std::string_view option) const;
 
+  // The marked choice of every option, in PPD order ("" where none is).
+  std::vector<MarkedChoice> markedChoices() const { return allMarked(); }
+
   // The marked choices that take part in a conflict now, in PPD order.
   std::vector<MarkedChoice> conflicts() const;
 
@@ -115,6 +132,7 @@ class PrintSettings {
   // keyword where the PPD has no text or one that is not valid UTF-8.
   std::string optionText(std::string_view option) const;
   std::string choiceText(std::string_view option, std::string_view choice) const;
+  NamedChoice named(std::string_view option, std::string_view choice) const;
 
  private:
   explicit PrintSettings(ppd_file_t* ppd) : ppd_(ppd) {}
@@ -142,4 +160,4 @@ class PrintSettings {
   std::set<std::string> moved_;
 };
 
-}  // namespace printdialog
+}  // namespace host

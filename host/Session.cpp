@@ -9,11 +9,11 @@
 #include "bundle/Bundle.h"
 #include "controls/Controls.h"
 
-namespace printdialog {
+namespace host {
 
 std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& console,
                                        std::string* error) {
-  std::unique_ptr<Session> session(new Session(console));
+  std::unique_ptr<Session> session(new Session);
   const auto fail = [&](std::string why) -> std::unique_ptr<Session> {
     if (error) *error = std::move(why);
     return nullptr;
@@ -31,6 +31,7 @@ std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& conso
   for (const std::string& warning : settings.warnings()) console.warn(warning);
   for (const std::string& warning : settings.markJobOptions(setup.jobOptions))
     console.warn(warning);
+  session->resolveStartupConflicts(setup.jobOptions);
   session->printerName_ = settings.printerName();
 
   printext::PluginLoadResult loaded = printext::loadPlugin(setup.plugin);
@@ -40,7 +41,7 @@ std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& conso
 
   if (setup.negotiate)
     session->callback_ = std::make_shared<NegotiatingHostCallback>(
-        settings, [&console](const std::string& line) { console.say("  " + line); });
+        settings, [raw = session.get()](Record record) { raw->record(std::move(record)); });
   else
     session->callback_ = std::make_shared<HostCallback>(settings);
 
@@ -64,9 +65,14 @@ std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& conso
   ui::View* view = panel.panelView();
   if (!view) return fail("the colour panel has no view (its layout did not load)");
   std::string restoreError;
+  // What the panel offers while it restores the print settings' choices is
+  // their own: nothing the user did.
+  const std::size_t before = session->records_.size();
   if (!panel.restoreValuesAndReturnError(&restoreError))
     console.warn("the panel could not restore its values: " + restoreError);
   panel.willShow();
+  session->records_.erase(session->records_.begin() + static_cast<std::ptrdiff_t>(before),
+                          session->records_.end());
   ui::Application::shared().setMainView(view);
   return session;
 }
@@ -137,22 +143,58 @@ bool Session::isDeclared(std::string_view option) const {
       declared_, [&](const std::string& key) { return sameIgnoringCase(key, option); });
 }
 
+void Session::resolveStartupConflicts(const std::vector<std::string>& jobOptions) {
+  const std::vector<MarkedChoice> given = settings_->jobOptionChoices(jobOptions);
+  for (auto kept = given.rbegin(); kept != given.rend(); ++kept) {
+    const std::vector<MarkedChoice> conflicting = settings_->conflicts();
+    if (conflicting.empty()) return;
+    if (std::ranges::find(conflicting, *kept) == conflicting.end()) continue;
+    const NamedChoice keptNamed = settings_->named(kept->option, kept->choice);
+    const ChangeOutcome outcome = settings_->apply(kept->option, kept->choice);
+    if (!outcome.accepted) {
+      Record refused(Record::Kind::refused, "startupConflict");
+      refused.subject = keptNamed;
+      if (!outcome.conflicts.empty())
+        refused.conflict =
+            settings_->named(outcome.conflicts.front().option, outcome.conflicts.front().choice);
+      record(std::move(refused));
+      continue;
+    }
+    for (const ChoiceMove& move : outcome.moved) {
+      Record adjusted = Record::move(Record::Kind::adjusted, settings_->named(move.option, move.to),
+                                     move.from, settings_->choiceText(move.option, move.from));
+      adjusted.conflict = keptNamed;
+      adjusted.reason = "startupConflict";
+      record(std::move(adjusted));
+    }
+  }
+}
+
 bool Session::changeElsewhere(std::string_view option, std::string_view choice) {
   if (!leavePanel()) return false;
   printext::PDEPanel& panel = *panels_.front();
   const ChangeOutcome outcome = settings_->apply(option, choice);
-  if (!outcome.accepted)
-    console_.say("  refused input: set " + std::string(option) + "=" + std::string(choice) +
-                 ": " + outcome.reason);
+  if (!outcome.accepted) {
+    Record refused(Record::Kind::refused, outcome.conflicts.empty() ? "unknown" : "",
+                   outcome.reason);
+    refused.subject = settings_->named(option, choice);
+    if (!outcome.conflicts.empty())
+      refused.conflict =
+          settings_->named(outcome.conflicts.front().option, outcome.conflicts.front().choice);
+    record(std::move(refused));
+  }
   for (const ChoiceMove& move : outcome.moved) {
-    console_.say("  marked " + describeMove(move));
+    const bool asked = sameIgnoringCase(move.option, option);
+    Record moved = Record::move(asked ? Record::Kind::accepted : Record::Kind::adjusted,
+                                settings_->named(move.option, move.to), move.from,
+                                move.from.empty() ? "" : settings_->choiceText(move.option, move.from));
+    if (!asked) moved.conflict = settings_->named(option, choice);
+    record(std::move(moved));
     // Keywords are matched as libcups matches them, ignoring case; the
     // panel is told in its own spelling.
     const auto declared = std::ranges::find_if(
         declared_, [&](const std::string& key) { return sameIgnoringCase(key, move.option); });
-    if (declared == declared_.end()) continue;
-    panel.PPDOptionKeyValueDidChange(*declared, move.to);
-    console_.say("  told the panel " + *declared + "=" + move.to);
+    if (declared != declared_.end()) panel.PPDOptionKeyValueDidChange(*declared, move.to);
   }
   panel.willShow();
   return outcome.accepted;
@@ -162,11 +204,11 @@ bool Session::leavePanel() {
   printext::PDEPanel& panel = *panels_.front();
   std::string error;
   if (!panel.saveValuesAndReturnError(&error)) {
-    console_.say("  the panel keeps the dialog on it: " + (error.empty() ? "no reason" : error));
+    record(Record(Record::Kind::failed, "panelKeeps", error));
     return false;
   }
   if (!panel.shouldHide()) {
-    console_.say("  the panel does not let the dialog leave it");
+    record(Record(Record::Kind::failed, "panelKeeps"));
     return false;
   }
   return true;
@@ -174,4 +216,25 @@ bool Session::leavePanel() {
 
 void Session::leave() { leavePanel(); }
 
-}  // namespace printdialog
+void Session::record(Record record) {
+  record.inWindow = record.inWindow || ui::Application::shared().modalWindow() != nullptr;
+  records_.push_back(std::move(record));
+}
+
+std::vector<Record> Session::takeRecords() {
+  ui::Application& app = ui::Application::shared();
+  for (const std::string& refusal : app.refusals())
+    record(Record(Record::Kind::refused, "input", refusal));
+  app.clearRefusals();
+  for (const ui::Application::Adjustment& clamped : app.adjustments()) {
+    Record adjusted(Record::Kind::adjusted, "clamped", clamped.text());
+    adjusted.control = clamped.event.target;
+    adjusted.value = clamped.event.value;
+    adjusted.limit = clamped.limit;
+    record(std::move(adjusted));
+  }
+  app.clearAdjustments();
+  return std::exchange(records_, {});
+}
+
+}  // namespace host

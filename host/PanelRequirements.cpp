@@ -1,6 +1,6 @@
 #include "PanelRequirements.h"
 
-namespace printdialog {
+namespace host {
 
 const std::vector<std::string>& requiredPanelOptions() {
   static const std::vector<std::string> required = {
@@ -19,4 +19,4 @@ std::vector<std::string> missingPanelOptions(ppd_file_t* ppd) {
   return missing;
 }
 
-}  // namespace printdialog
+}  // namespace host

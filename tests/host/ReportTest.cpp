@@ -2,7 +2,7 @@
 
 #include "Report.h"
 
-namespace printdialog {
+namespace host {
 namespace {
 
 TEST(Report, ShellWordsQuoteOnlyWhatAShellWouldChange) {
@@ -39,4 +39,4 @@ TEST(Report, SummaryKeepsThePanelsOrder) {
 }
 
 }  // namespace
-}  // namespace printdialog
+}  // namespace host

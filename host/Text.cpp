@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-namespace printdialog {
+namespace host {
 namespace {
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
@@ -42,4 +42,4 @@ std::string displayText(const char* text, const std::string& keyword) {
   return text;
 }
 
-}  // namespace printdialog
+}  // namespace host

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace printdialog {
+namespace host {
 
 // The options the panel requires of every PPD, in the order it checks them.
 const std::vector<std::string>& requiredPanelOptions();
@@ -15,4 +15,4 @@ const std::vector<std::string>& requiredPanelOptions();
 // The required options the PPD lacks, in the order the panel checks them.
 std::vector<std::string> missingPanelOptions(ppd_file_t* ppd);
 
-}  // namespace printdialog
+}  // namespace host

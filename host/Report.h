@@ -9,7 +9,7 @@
 #include "PrintSettings.h"
 #include "printext/SummaryInfo.h"
 
-namespace printdialog {
+namespace host {
 
 // The panel name, then "  label: value" per entry in the panel's order.
 std::string summaryText(std::string_view panelName,
@@ -23,4 +23,4 @@ std::string optionsLine(const std::vector<MarkedChoice>& choices);
 // shell treats specially, else in single quotes.
 std::string shellWord(std::string_view text);
 
-}  // namespace printdialog
+}  // namespace host

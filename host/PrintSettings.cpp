@@ -10,7 +10,7 @@
 #include "common/CupsOptions.h"
 #include "common/Utf8.h"
 
-namespace printdialog {
+namespace host {
 namespace {
 
 // libcups cuts a choice text at 80 bytes, in a UTF-8 PPD possibly inside a
@@ -89,9 +89,21 @@ std::vector<std::string> PrintSettings::markJobOptions(const std::vector<std::st
   }
   cupsMarkOptions(ppd_, parsed.count, parsed.list);
   noteMoves(movesSince(before));
-  if (ppdConflicts(ppd_) > 0)
-    warnings.push_back("the marked options conflict: " + describe(conflicts()));
   return warnings;
+}
+
+std::vector<MarkedChoice> PrintSettings::jobOptionChoices(
+    const std::vector<std::string>& options) const {
+  Options parsed;
+  for (const std::string& text : options)
+    parsed.count = cupsParseOptions(text.c_str(), parsed.count, &parsed.list);
+  std::vector<MarkedChoice> named;
+  for (int i = 0; i < parsed.count; ++i) {
+    ppd_option_t* option = ppdFindOption(ppd_, parsed.list[i].name);
+    const ppd_choice_t* choice = option ? ppdFindChoice(option, parsed.list[i].value) : nullptr;
+    if (choice) named.push_back({option->keyword, choice->choice});
+  }
+  return named;
 }
 
 std::optional<std::string> PrintSettings::markedChoice(std::string_view option) const {
@@ -109,7 +121,8 @@ ChangeOutcome PrintSettings::offer(std::string_view optionName, std::string_view
   ppdMarkOption(ppd_, option->keyword, choice->choice);
   ppdConflicts(ppd_);
   if (option->conflicted) {
-    outcome.reason = "conflicts with " + describe(conflictsWith(option->keyword, choice->choice));
+    outcome.conflicts = conflictsWith(option->keyword, choice->choice);
+    outcome.reason = "conflicts with " + describe(outcome.conflicts);
     restoreMarks(before);
     return outcome;
   }
@@ -130,8 +143,8 @@ ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view
   // Where nothing else can move, libcups backs the change itself out.
   const char* kept = cupsGetOption(option->keyword, changes.count, changes.list);
   if (!resolved || !kept || std::strcmp(kept, choice->choice) != 0) {
-    outcome.reason = "conflicts with " + describe(conflictsWith(option->keyword, choice->choice)) +
-                     ", which cannot be resolved";
+    outcome.conflicts = conflictsWith(option->keyword, choice->choice);
+    outcome.reason = "conflicts with " + describe(outcome.conflicts) + ", which cannot be resolved";
     return outcome;
   }
   const std::vector<MarkedChoice> before = allMarked();
@@ -202,6 +215,10 @@ std::string PrintSettings::choiceText(std::string_view optionName,
   return choice ? displayText(choice->text, choice->choice) : keyword;
 }
 
+NamedChoice PrintSettings::named(std::string_view option, std::string_view choice) const {
+  return {std::string(option), optionText(option), std::string(choice), choiceText(option, choice)};
+}
+
 std::vector<std::string> PrintSettings::optionKeywords() const {
   std::vector<std::string> keywords;
   for (MarkedChoice& marked : allMarked()) keywords.push_back(std::move(marked.option));
@@ -261,4 +278,4 @@ std::vector<MarkedChoice> PrintSettings::conflictsWith(const char* option,
   return list;
 }
 
-}  // namespace printdialog
+}  // namespace host

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace printdialog {
+namespace host {
 
 bool sameIgnoringCase(std::string_view a, std::string_view b);
 bool startsIgnoringCase(std::string_view text, std::string_view start);
@@ -17,4 +17,4 @@ std::string inQuotes(std::string_view text);
 // PPD text is never shown blank or garbled.
 std::string displayText(const char* text, const std::string& keyword);
 
-}  // namespace printdialog
+}  // namespace host

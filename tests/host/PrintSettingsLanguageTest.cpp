@@ -7,7 +7,7 @@
 
 #include "PrintSettings.h"
 
-namespace printdialog {
+namespace host {
 namespace {
 
 struct Texts {
@@ -60,4 +60,4 @@ TEST(PrintSettingsLanguage, AnUnreadablePpdSaysWhyInAnyLanguage) {
 }
 
 }  // namespace
-}  // namespace printdialog
+}  // namespace host

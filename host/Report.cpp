@@ -1,6 +1,6 @@
 #include "Report.h"
 
-namespace printdialog {
+namespace host {
 
 std::string summaryText(std::string_view panelName,
                         const std::optional<printext::SummaryInfo>& summary) {
@@ -33,4 +33,4 @@ std::string shellWord(std::string_view text) {
   return word + "'";
 }
 
-}  // namespace printdialog
+}  // namespace host

@@ -13,6 +13,12 @@
 // resolved; every option the panel declared whose marked choice moved is
 // reported to the panel with PPDOptionKeyValueDidChange, and the panel is
 // shown again (willShow), which refreshes its controls.
+//
+// What happens is kept as records (Record.h) until a face takes them:
+// changes accepted, refused or adjusted by the print settings, the
+// application's refused and clamped input, and the conflicts among the
+// start-up job options, which the dialog resolves before the panel shows
+// (the option given last wins; reason "startupConflict").
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,6 +29,7 @@
 
 #include "Console.h"
 #include "PrintSettings.h"
+#include "Record.h"
 #include "printext/PluginLoader.h"
 #include "printext/SummaryInfo.h"
 
@@ -30,7 +37,7 @@ namespace ui {
 class View;
 }
 
-namespace printdialog {
+namespace host {
 
 struct SessionSetup {
   std::filesystem::path ppd;
@@ -91,9 +98,13 @@ class Session {
     return settings_->whyUnknown(option, choice);
   }
 
-  // A change made in another pane of the dialog (see above). Tells the
-  // console what moved and what the panel was told; false when refused.
+  // A change made in another pane of the dialog (see above); false when
+  // refused.
   bool changeElsewhere(std::string_view option, std::string_view choice);
+
+  // What happened since the last call, in order, the application's refused
+  // and clamped input last; they are cleared.
+  std::vector<Record> takeRecords();
 
   // The user leaves the panel: saveValuesAndReturnError, then shouldHide.
   void leave();
@@ -106,13 +117,15 @@ class Session {
   const PrintSettings& settings() const { return *settings_; }
 
  private:
-  explicit Session(Console& console) : console_(console) {}
-  // False (with the reason on the console) when the panel keeps the user.
+  Session() = default;
+  // False (with a failed record) when the panel keeps the user.
   bool leavePanel();
+  // Kept, marked as in a window when a modal window is open.
+  void record(Record record);
+  void resolveStartupConflicts(const std::vector<std::string>& jobOptions);
   // Matched ignoring case, as libcups matches keywords.
   bool isDeclared(std::string_view option) const;
 
-  Console& console_;
   std::unique_ptr<PrintSettings> settings_;
   std::unique_ptr<printext::LoadedPlugin> plugin_;
   std::shared_ptr<printext::PDEPluginCallback> callback_;
@@ -121,6 +134,7 @@ class Session {
   std::string panelKind_;
   std::string printerName_;
   std::vector<std::string> declared_;
+  std::vector<Record> records_;
 };
 
-}  // namespace printdialog
+}  // namespace host

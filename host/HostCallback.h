@@ -7,9 +7,10 @@
 #include <string>
 
 #include "PrintSettings.h"
+#include "Record.h"
 #include "printext/PrintDialogExtension.h"
 
-namespace printdialog {
+namespace host {
 
 // Without negotiation: the panel keeps its choices to itself.
 class HostCallback : public printext::PDEPluginCallback {
@@ -22,22 +23,19 @@ class HostCallback : public printext::PDEPluginCallback {
 };
 
 // With negotiation: every offered change goes to PrintSettings::offer, and
-// what happened is told to `note` as one line for a person: the options that
-// moved ("QXControl: Auto -> Office") or why a change was refused. An offer
-// that moves nothing (the choice is already marked) is not noted.
+// what happened goes to `record`: an accepted change that moved its option,
+// or a refusal with the marked choice it conflicts with. An offer that moves
+// nothing (the choice is already marked) is not recorded.
 class NegotiatingHostCallback : public HostCallback, public printext::PPDChangeNegotiation {
  public:
-  using Note = std::function<void(const std::string& line)>;
-  NegotiatingHostCallback(PrintSettings& settings, Note note)
-      : HostCallback(settings), note_(std::move(note)) {}
+  using Sink = std::function<void(Record)>;
+  NegotiatingHostCallback(PrintSettings& settings, Sink record)
+      : HostCallback(settings), record_(std::move(record)) {}
   bool willChangePPDOptionKeyValue(const std::optional<std::string>& option,
                                    const std::optional<std::string>& choice) override;
 
  private:
-  Note note_;
+  Sink record_;
 };
 
-// "QXControl: Auto -> Office"
-std::string describeMove(const ChoiceMove& move);
-
-}  // namespace printdialog
+}  // namespace host

@@ -5,7 +5,7 @@
 
 #include "PrintSettings.h"
 
-namespace printdialog {
+namespace host {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::unique_ptr<PrintSettings> PrintSettings::openLocalized(const std::filesyste
   return settings;
 }
 
-}  // namespace printdialog
+}  // namespace host

@@ -1,17 +1,15 @@
 #pragma once
 // Where the host writes for a person: results and the panel's story on
-// `out`, problems on `err` as "printdialog: ..." lines. Every write to `err`
+// `out`, problems on `err` as "PROGRAM: ..." lines. Every write to `err`
 // flushes `out` first, so the two keep their order in one terminal or file.
 #include <ostream>
 #include <string>
 #include <string_view>
 
-namespace printdialog {
+namespace host {
 
 class Console {
  public:
-  Console(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-  // A host program of another name puts its own before the problems.
   Console(std::ostream& out, std::ostream& err, std::string program)
       : out_(out), err_(err), program_(std::move(program)) {}
 
@@ -32,7 +30,7 @@ class Console {
 
   std::ostream& out_;
   std::ostream& err_;
-  std::string program_ = "printdialog";
+  std::string program_;
 };
 
-}  // namespace printdialog
+}  // namespace host

@@ -1,0 +1,47 @@
+#pragma once
+// What happened in the dialog, as data: each face says it in its own words
+// and language. A record carries only the fields that apply to its kind.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "PrintSettings.h"
+
+namespace host {
+
+struct Record {
+  enum class Kind { accepted, refused, adjusted, saved, failed };
+  explicit Record(Kind what, std::string why = {}, std::string said = {})
+      : kind(what), reason(std::move(why)), detail(std::move(said)) {}
+  // A choice that moved: `subject` is where it went.
+  static Record move(Kind kind, NamedChoice subject, std::string from, std::string fromText);
+
+  Kind kind;
+  // The option and choice concerned: the choice asked for (accepted,
+  // refused) or the one an option was moved to (adjusted).
+  std::optional<NamedChoice> subject;
+  // The marked choice a refusal ran into, or the one an adjustment made way for.
+  std::optional<NamedChoice> conflict;
+  // Adjusted: the choice the option had before.
+  std::string from;
+  std::string fromText;
+  // It happened while a detail window was open.
+  bool inWindow = false;
+  // Input on a control: its name; a clamped slider adds what was asked and
+  // the end of its range that was taken instead.
+  std::string control;
+  std::optional<double> value;
+  std::optional<double> limit;
+  // Saving: the queue and where to ("user", "printer").
+  std::string queue;
+  std::string to;
+  // A stable code for why (failed, and refusals that are not a conflict):
+  // "windowOpen", "needsAuth", "startupConflict", "input"...
+  std::string reason;
+  // Free text from the platform, libcups or cupsd, shown as is.
+  std::string detail;
+};
+
+std::string_view kindName(Record::Kind kind);
+
+}  // namespace host

@@ -1,0 +1,20 @@
+#pragma once
+// The terminal's sentences for what the dialog records (host/Record.h), in
+// English or Japanese, with the PPD's texts and, for whoever writes scripts,
+// the keywords.
+#include <optional>
+#include <string>
+
+#include "Record.h"
+
+namespace printdialog {
+
+enum class Words { english, japanese };
+
+// Japanese for a language that names it ("ja", "ja_JP.UTF-8"), else English.
+Words wordsFor(const std::optional<std::string>& language);
+
+// One line, indented as the host's notes are.
+std::string recordLine(const host::Record& record, Words words);
+
+}  // namespace printdialog

@@ -1,0 +1,83 @@
+// Runs a command beside a private cupsd that has one queue made from a PPD, for
+// tests written in another language:
+//
+//   with-private-cupsd JOBFILTER PPD QUEUE POLICY COMMAND [ARGUMENT...]
+//
+// POLICY is a file of <Limit> blocks put first in the scheduler's default
+// policy (one that wants an administrator, for example), or "-" for none.
+// The command finds the scheduler through CUPS_SERVER, as any CUPS client does,
+// with HOME an empty folder of its own; its exit status is this program's. 77 (a
+// skipped test) when not run as root, which the scheduler needs.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "PrivateCupsd.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The command's exit status; 1 when it could not be run or waited for.
+int runCommand(char** argv) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execvp(argv[0], argv);
+    std::cerr << "with-private-cupsd: cannot run " << argv[0] << '\n';
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return 1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// Starts the scheduler with the queue, then the command.
+int besideScheduler(char** argv) {
+  std::string why;
+  const std::unique_ptr<PrivateCupsd> server = PrivateCupsd::start(argv[1], why);
+  if (!server) {
+    std::cerr << "with-private-cupsd: " << why << '\n';
+    return 1;
+  }
+  if (const auto failed = server->addQueue(argv[3], argv[2])) {
+    std::cerr << "with-private-cupsd: lpadmin: " << *failed << '\n';
+    return 1;
+  }
+  if (std::string_view(argv[4]) != "-") {
+    std::ifstream in(argv[4]);
+    const std::string limits{std::istreambuf_iterator<char>(in), {}};
+    if (!in || !server->restartWithPolicy(limits, why)) {
+      std::cerr << "with-private-cupsd: policy " << argv[4] << ": " << why << '\n';
+      return 1;
+    }
+  }
+  return runCommand(argv + 5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6) {
+    std::cerr << "usage: with-private-cupsd JOBFILTER PPD QUEUE POLICY COMMAND [ARGUMENT...]\n";
+    return 2;
+  }
+  if (::geteuid() != 0) {
+    std::cout << "skipped: a private cupsd runs its filters as lp and needs root\n";
+    return 77;
+  }
+  std::string home = (fs::temp_directory_path() / "qx-home-XXXXXX").string();
+  if (::mkdtemp(home.data()) == nullptr) return 1;
+  ::setenv("HOME", home.c_str(), 1);
+  const int status = besideScheduler(argv);
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+  return status;
+}

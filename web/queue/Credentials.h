@@ -1,0 +1,44 @@
+#pragma once
+// Who libcups authenticates as when the scheduler asks. A program with a
+// page never lets libcups ask on its terminal: the password callback gives
+// the credentials that came with the request, once, or none, and the
+// request then fails with the scheduler's "not authorized".
+#include <cups/cups.h>
+
+#include <string>
+
+namespace cupsqueue {
+
+struct Credentials {
+  std::string user;
+  std::string password;
+};
+
+// For the calling thread (libcups keeps its callback per thread): from now
+// on a request that needs a password fails instead of prompting.
+void neverPrompt();
+
+// While alive, requests of the calling thread authenticate with the
+// credentials (given once: a wrong password is not tried again); then
+// neverPrompt() holds again.
+class CredentialsScope {
+ public:
+  explicit CredentialsScope(const Credentials* credentials);
+  ~CredentialsScope();
+  CredentialsScope(const CredentialsScope&) = delete;
+  CredentialsScope& operator=(const CredentialsScope&) = delete;
+
+ private:
+  const Credentials* credentials_;
+  std::string userBefore_;
+  bool given_ = false;
+  // libcups's password callback, with the scope as its data.
+  static const char* give(const char* prompt, http_t* http, const char* method,
+                          const char* resource, void* scope);
+};
+
+// Why the scheduler's last answer on this thread refused a change, as a
+// stable code: "needsAuth", "forbidden", "unreachable", else "refused".
+std::string refusalReason();
+
+}  // namespace cupsqueue
