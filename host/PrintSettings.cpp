@@ -94,9 +94,8 @@ std::vector<std::string> PrintSettings::markJobOptions(const std::vector<std::st
 
 std::vector<MarkedChoice> PrintSettings::jobOptionChoices(
     const std::vector<std::string>& options) const {
-  Options parsed;
-  for (const std::string& text : options)
-    parsed.count = cupsParseOptions(text.c_str(), parsed.count, &parsed.list);
+  CupsOptions parsed;
+  for (const std::string& text : options) parsed.add(text.c_str());
   std::vector<MarkedChoice> named;
   for (int i = 0; i < parsed.count; ++i) {
     ppd_option_t* option = ppdFindOption(ppd_, parsed.list[i].name);
