@@ -15,6 +15,9 @@ inline constexpr int kStateMixed = -1;
 class Button : public Control {
  public:
   enum class Type { push, checkBox };
+  // What a push button does in its window, as the layout states it, so that
+  // a host finds OK, Cancel and Default whatever their titles' language.
+  enum class Role { none, ok, cancel, defaults };
   explicit Button(Type type = Type::push)
       : Control(type == Type::push ? Kind::button : Kind::checkBox), type_(type) {}
 
@@ -35,12 +38,16 @@ class Button : public Control {
   bool isTransparent() const { return transparent_; }
   void setTransparent(bool transparent) { transparent_ = transparent; }
 
+  Role role() const { return role_; }
+  void setRole(Role role) { role_ = role; }
+
  private:
   Type type_;
   std::string title_;
   int state_ = kStateOff;
   bool allowsMixed_ = false;
   bool transparent_ = false;
+  Role role_ = Role::none;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -231,12 +232,24 @@ class LayoutBuilder {
     std::string title;
     int state = 0;
     bool transparent = false;
+    std::string role;
     if (!read(node, "title", path, title) || !read(node, "state", path, state) ||
-        !read(node, "transparent", path, transparent))
+        !read(node, "transparent", path, transparent) || !read(node, "role", path, role))
       return false;
+    static const std::map<std::string, Button::Role, std::less<>> roles{
+        {"", Button::Role::none},
+        {"ok", Button::Role::ok},
+        {"cancel", Button::Role::cancel},
+        {"defaults", Button::Role::defaults}};
+    const auto found = roles.find(role);
+    if (found == roles.end()) {
+      error_ = path + ": \"role\" must be ok, cancel or defaults, not \"" + role + "\"";
+      return false;
+    }
     button.setTitle(title);
     button.setState(state);
     button.setTransparent(transparent);
+    button.setRole(found->second);
     return true;
   }
 
@@ -406,7 +419,7 @@ const std::array<LayoutBuilder::KindEntry, 9>& LayoutBuilder::kinds() {
       {Kind::label, "label", make<TextField>, {"action", "enabled", "tag", "title"},
        &B::configureTitle<TextField, &TextField::setStringValue>},
       {Kind::button, "button", makeButton<Button::Type::push>,
-       {"action", "enabled", "tag", "title", "state", "transparent"}, &B::configureButton},
+       {"action", "enabled", "tag", "title", "state", "transparent", "role"}, &B::configureButton},
       {Kind::checkBox, "checkbox", makeButton<Button::Type::checkBox>,
        {"action", "enabled", "tag", "title", "state", "transparent"}, &B::configureButton},
       {Kind::popUpButton, "popup", make<PopUpButton>, {"action", "enabled", "tag", "items", "selected"},

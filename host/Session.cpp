@@ -10,6 +10,22 @@
 #include "controls/Controls.h"
 
 namespace host {
+namespace {
+
+// In one line, however many: "it lacks the required option QXPureBlack",
+// "it lacks 20 of the panel's required options: QXControl, ... and 17 more".
+std::string lackedOptions(const std::vector<std::string>& missing) {
+  constexpr std::size_t kNamed = 3;
+  if (missing.empty()) return "it gives no reason";
+  if (missing.size() == 1) return "it lacks the required option " + missing.front();
+  std::string list;
+  for (std::size_t i = 0; i < missing.size() && i < kNamed; ++i)
+    list += (i == 0 ? "" : ", ") + missing[i];
+  if (missing.size() > kNamed) list += " and " + std::to_string(missing.size() - kNamed) + " more";
+  return "it lacks " + std::to_string(missing.size()) + " of the panel's required options: " + list;
+}
+
+}  // namespace
 
 std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& console,
                                        std::string* error) {
@@ -48,13 +64,10 @@ std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& conso
   std::optional<printext::PanelList> panels = session->plugin_->factory().PDEPanelsForType(
       printext::kPrinterModuleTypeID, session->callback_);
   if (!panels || panels->empty()) {
-    const std::vector<std::string> missing = missingPanelOptions(settings.ppd());
-    std::string list;
-    for (const std::string& option : missing) list += (list.empty() ? "" : ", ") + option;
-    return fail("the colour panel declines PPD " + setup.ppd.string() +
-                (missing.empty() ? std::string(" and gives no reason")
-                                 : ": it lacks the required option" +
-                                       std::string(missing.size() > 1 ? "s " : " ") + list));
+    const std::string printer =
+        setup.printer.empty() ? "PPD " + setup.ppd.string() : setup.printer;
+    return fail("the colour panel declines " + printer + ": " +
+                lackedOptions(missingPanelOptions(settings.ppd())));
   }
   session->panels_ = std::move(*panels);
 

@@ -41,10 +41,12 @@ namespace host {
 
 struct SessionSetup {
   std::filesystem::path ppd;
+  // What messages call the printer ("queue Office"); empty: "PPD <ppd>".
   std::filesystem::path plugin;
   std::vector<std::string> jobOptions;
   std::optional<std::string> language;
   bool negotiate = true;
+  std::string printer = {};
 };
 
 class Session {

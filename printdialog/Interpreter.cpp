@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "ButtonRoles.h"
 #include "Interrupt.h"
 #include "Report.h"
 #include "Session.h"
@@ -173,11 +174,11 @@ std::optional<ui::Event> Interpreter::execute(const Command& command) {
     case Command::Verb::open:
       return openWindow(command);
     case Command::Verb::ok:
-      return pressButtonTitled("OK", "ok");
+      return pressButton(ui::Button::Role::ok, "ok");
     case Command::Verb::cancel:
-      return pressButtonTitled("Cancel", "cancel");
+      return pressButton(ui::Button::Role::cancel, "cancel");
     case Command::Verb::defaults:
-      return pressButtonTitled("Default", "default");
+      return pressButton(ui::Button::Role::defaults, "default");
     case Command::Verb::summary:
       console_.write(session_.summary());
       return std::nullopt;
@@ -321,24 +322,11 @@ std::optional<ui::Event> Interpreter::openWindow(const Command& command) {
   return std::nullopt;
 }
 
-std::optional<ui::Event> Interpreter::pressButtonTitled(std::string_view title,
-                                                        std::string_view verbWord) {
-  std::vector<ui::View*> named;
-  collectNamed(*session_.surface(), named);
-  // In another language the titles are translated, but the names keep the
-  // button's role: "officeColorDetailOkButton".
-  const std::string roleSuffix = std::string(title) + "Button";
-  const auto hasRole = [&](const ui::View& view) {
-    const std::string& name = view.name();
-    return host::sameIgnoringCase(static_cast<const ui::Button&>(view).title(), title) ||
-           (name.size() > roleSuffix.size() &&
-            host::sameIgnoringCase(std::string_view(name).substr(name.size() - roleSuffix.size()),
-                             roleSuffix));
-  };
-  for (ui::View* view : named)
-    if (view->kind() == ui::Kind::button && hasRole(*view)) return ui::Event::click(view->name());
+std::optional<ui::Event> Interpreter::pressButton(ui::Button::Role role, std::string_view verbWord) {
+  if (const ui::Button* button = host::buttonWithRole(*session_.surface(), role))
+    return ui::Event::click(button->name());
   if (ui::Application::shared().modalWindow())
-    fail("no " + std::string(title) + " button in " + session_.surfaceName());
+    fail("no " + std::string(verbWord) + " button in " + session_.surfaceName());
   else
     refuse(std::string(verbWord) + ": no window is open");
   return std::nullopt;

@@ -21,6 +21,7 @@
 #include "Console.h"
 #include "LineSource.h"
 #include "RecordText.h"
+#include "controls/Button.h"
 #include "controls/Event.h"
 
 namespace ui {
@@ -69,8 +70,8 @@ class Interpreter : public ui::EventSource {
   std::vector<ui::View*> screenBehindWindow() const;
   std::optional<ui::Event> controlEvent(const Command& command);
   std::optional<ui::Event> openWindow(const Command& command);
-  // ok, cancel, default: the button of the surface with that title.
-  std::optional<ui::Event> pressButtonTitled(std::string_view title, std::string_view verbWord);
+  // ok, cancel, default: the button of the surface with that role.
+  std::optional<ui::Event> pressButton(ui::Button::Role role, std::string_view verbWord);
   void changeElsewhere(const Command& command);
   void tellWhatHappened();
   // Input the dialog does not take: said as the application says it.

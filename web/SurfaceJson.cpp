@@ -1,32 +1,12 @@
 #include "SurfaceJson.h"
 
+#include "ButtonRoles.h"
 #include "controls/Controls.h"
 
 namespace web {
 namespace {
 
 using nlohmann::json;
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
-  if (text.size() < end.size()) return false;
-  text.remove_prefix(text.size() - end.size());
-  for (std::size_t i = 0; i < end.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(end[i])))
-      return false;
-  return true;
-}
-
-// The layout gives each window's Cancel button a name ending so; its title
-// may be in another language.
-const ui::View* cancelButtonOf(const ui::View& window) {
-  for (const auto& child : window.subviews()) {
-    if (child->kind() == ui::Kind::button && endsWithIgnoringCase(child->name(), "CancelButton"))
-      return child.get();
-    if (const ui::View* inside = cancelButtonOf(*child)) return inside;
-  }
-  return nullptr;
-}
 
 json object(const ui::View& view) {
   json out{{"kind", ui::kindName(view.kind())},
@@ -97,8 +77,13 @@ json surfaceJson(const ui::View& surface) {
   json out = object(surface);
   if (surface.kind() == ui::Kind::window) {
     out["title"] = static_cast<const ui::Window&>(surface).title();
-    const ui::View* cancel = cancelButtonOf(surface);
-    out["cancel"] = cancel ? json(cancel->name()) : json(nullptr);
+    // The buttons the page's Enter and Escape press.
+    for (const auto& [key, role] : {std::pair{"ok", ui::Button::Role::ok},
+                                    std::pair{"cancel", ui::Button::Role::cancel},
+                                    std::pair{"defaults", ui::Button::Role::defaults}}) {
+      const ui::Button* button = host::buttonWithRole(surface, role);
+      out[key] = button ? json(button->name()) : json(nullptr);
+    }
   }
   return out;
 }

@@ -82,6 +82,7 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
     setup.session.ppd = queue->ppd.path();
     setup.session.jobOptions = savedChoiceOptions(*queue);
     setup.queue = queue->queue;
+    setup.session.printer = "queue " + queue->queue;
     setup.save = queueSaver(queue->queue);
   }
 

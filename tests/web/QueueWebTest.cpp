@@ -293,6 +293,12 @@ TEST_F(WebQueue, WithoutAQueueTheDefaultDestinationElseTheList) {
   EXPECT_TRUE(contains(listed.output, panelQueue)) << listed.output;
   EXPECT_FALSE(contains(listed.output, plainQueue + ",")) << listed.output;
 
+  // Asked for by name, the queue is named, in one line, and what it lacks.
+  const CommandResult named = run({COLORPANEL_WEB, "--plugin", COLORPANEL_PLUGIN, "--queue", plainQueue});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.output, "colorpanel-web: the colour panel declines queue " + plainQueue +
+                              ": it lacks the required option QXPureBlack\n");
+
   const CommandResult missing = run({COLORPANEL_WEB, "--plugin", COLORPANEL_PLUGIN, "--queue", "nosuch"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_TRUE(contains(missing.output, "colorpanel-web: ")) << missing.output;

@@ -147,7 +147,7 @@ TEST(RequestGuard, TokenHostAndHeader) {
   EXPECT_NE(newToken(), newToken());
 }
 
-TEST(SurfaceJson, StatesOfEachKindAndTheWindowsCancelButton) {
+TEST(SurfaceJson, StatesOfEachKindAndTheWindowsButtonsByTheirRoles) {
   ui::Window window;
   window.setTitle("Details");
   auto& box = window.add(std::make_unique<ui::Box>());
@@ -162,14 +162,21 @@ TEST(SurfaceJson, StatesOfEachKindAndTheWindowsCancelButton) {
   check.setName("black");
   check.setState(ui::kStateOn);
   check.setTransparent(true);
+  // Named by neither title nor name: by role.
   auto& cancel = window.add(std::make_unique<ui::Button>());
-  cancel.setName("detailCancelButton");
+  cancel.setName("dismiss");
   cancel.setTitle("キャンセル");
+  cancel.setRole(ui::Button::Role::cancel);
   cancel.setHidden(true);
+  auto& ok = box.add(std::make_unique<ui::Button>());
+  ok.setName("detailOkButtonLookalike");
+  ok.setRole(ui::Button::Role::ok);
 
   const nlohmann::json json = surfaceJson(window);
   EXPECT_EQ(json["title"], "Details");
-  EXPECT_EQ(json["cancel"], "detailCancelButton");
+  EXPECT_EQ(json["cancel"], "dismiss");
+  EXPECT_EQ(json["ok"], "detailOkButtonLookalike");
+  EXPECT_EQ(json["defaults"], nullptr);
   const nlohmann::json& boxJson = json["children"][0];
   EXPECT_EQ(boxJson["title"], "Input");
   EXPECT_EQ(boxJson["children"][0],
