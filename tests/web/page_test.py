@@ -141,6 +141,11 @@ class EnglishPage(PageTest):
         # A PPD alone names no queue and no file: the command says where they go.
         self.assertTrue(self.lp().startswith("lp -d QUEUE -o "))
         self.assertTrue(self.lp().endswith(" FILE"))
+        # Nothing to save to or go back to without a queue.
+        self.assertEqual([b.text for b in self.browser.find_elements(By.TAG_NAME, "button")
+                          if b.is_displayed()],
+                         ["Office Color Details...", "Graphic Pro Details...", "Advanced Settings...",
+                          "Default", "Copy", "Close"])
         if os.environ.get("COLORPANEL_WEB_SCREENSHOTS"):
             self.picture("panel.png", self.browser.find_element(By.ID, "sheet"))
 
