@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A temporary copy of CUPS's data folder made of links, with model/ replaced.
+// A temporary copy of CUPS's data folder made of links, with model/ replaced by a copy of
+// the package's PPD folder: cups-driverd runs as lp, which may not reach the build tree
+// (a checkout in root's home, for one).
 class DataFolder {
  public:
   DataFolder(const fs::path& system, const fs::path& models) {
@@ -29,7 +31,7 @@ class DataFolder {
     fs::permissions(path_, fs::perms(0755), ec);
     for (const auto& entry : fs::directory_iterator(system, ec))
       if (entry.path().filename() != "model") fs::create_symlink(entry.path(), path_ / entry.path().filename(), ec);
-    fs::create_directory_symlink(models, path_ / "model", ec);
+    if (!ec) fs::copy(models, path_ / "model", fs::copy_options::recursive, ec);
     if (ec) path_.clear();
   }
   ~DataFolder() {
