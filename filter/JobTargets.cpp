@@ -38,6 +38,20 @@ SentRange sendRange(int fd, int input, off_t from, off_t until) {
   return {from, 0};
 }
 
+// Repeats a call that moves up to `left` bytes and returns how many it moved (or -1),
+// until `count` bytes went or a call moves nothing; how many went.
+template <typename Transfer>
+std::size_t transferAll(std::size_t count, Transfer transfer) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t now = transfer(done, count - done);
+    if (now < 0 && errno == EINTR) continue;
+    if (now <= 0) break;
+    done += static_cast<std::size_t>(now);
+  }
+  return done;
+}
+
 std::string shortCopyCause(int error) {
   return error != 0 ? std::strerror(error) : "the job file became shorter while it was copied";
 }
@@ -166,26 +180,16 @@ bool JobTargets::splicedFromPipe() {
 }
 
 std::size_t JobTargets::moveToPrinter(std::size_t length) {
-  std::size_t moved = 0;
-  while (moved < length) {
-    const ssize_t now = ::splice(input_, nullptr, STDOUT_FILENO, nullptr, length - moved, SPLICE_F_MOVE);
-    if (now < 0 && errno == EINTR) continue;
-    if (now <= 0) break;
-    moved += static_cast<std::size_t>(now);
-  }
-  return moved;
+  return transferAll(length, [&](std::size_t, std::size_t left) {
+    return ::splice(input_, nullptr, STDOUT_FILENO, nullptr, left, SPLICE_F_MOVE);
+  });
 }
 
 // Drops the oldest `count` held bytes; how many went.
 std::size_t JobTargets::dropLentBytes(const Lent& lending, std::size_t count) {
-  std::size_t dropped = 0;
-  while (dropped < count) {
-    const ssize_t now = ::splice(lending.out, nullptr, lending.nowhere, nullptr, count - dropped, SPLICE_F_MOVE);
-    if (now < 0 && errno == EINTR) continue;
-    if (now <= 0) break;
-    dropped += static_cast<std::size_t>(now);
-  }
-  return dropped;
+  return transferAll(count, [&](std::size_t, std::size_t left) {
+    return ::splice(lending.out, nullptr, lending.nowhere, nullptr, left, SPLICE_F_MOVE);
+  });
 }
 
 // The first `sent` of the `held` bytes in the lending pipe went on: their end is seen.
@@ -193,13 +197,9 @@ void JobTargets::seeLentBytes(const Lent& lending, std::size_t held, std::size_t
   const std::size_t dropped = dropLentBytes(lending, sent > DocumentEnd::kKept ? sent - DocumentEnd::kKept : 0);
   const std::size_t wanted = std::min(held, sent) - std::min(dropped, sent);
   std::string bytes(wanted, '\0');
-  std::size_t got = 0;
-  while (got < wanted) {
-    const ssize_t now = ::read(lending.out, bytes.data() + got, wanted - got);
-    if (now < 0 && errno == EINTR) continue;
-    if (now <= 0) break;
-    got += static_cast<std::size_t>(now);
-  }
+  const std::size_t got = transferAll(wanted, [&](std::size_t done, std::size_t left) {
+    return ::read(lending.out, bytes.data() + done, left);
+  });
   documentEnd_.see(std::string_view(bytes).substr(0, got));
 }
 
