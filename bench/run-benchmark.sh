@@ -4,9 +4,6 @@
 # in MiB (default 1024).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
-"$root/scripts/install-deps"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQX_SANITIZE=OFF -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target jobfilter jobfilter_bench ppd_open_baseline >/dev/null
+build=$("$root/bench/build-release.sh" jobfilter jobfilter_bench ppd_open_baseline)
 exec "$build/bench/jobfilter_bench" "$build/filter/jobfilter" "$build/bench/ppd_open_baseline" \
   "$root/examples/quorin-color.ppd" "$@"

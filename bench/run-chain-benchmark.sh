@@ -5,9 +5,6 @@
 # job's size in MiB (default 1024). Needs root.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
-"$root/scripts/install-deps"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQX_SANITIZE=OFF -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target jobfilter chain_bench measure_filter >/dev/null
+build=$("$root/bench/build-release.sh" jobfilter chain_bench measure_filter)
 exec "$build/bench/chain_bench" "$build/bench/measure_filter" "$build/filter/jobfilter" \
   "$root/examples/quorin-color.ppd" "$@"

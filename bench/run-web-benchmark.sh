@@ -6,9 +6,6 @@
 # of clicks.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
-"$root/scripts/install-deps"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQX_SANITIZE=OFF -DQX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target colorpanel-web colorpanel >/dev/null
+build=$("$root/bench/build-release.sh" colorpanel-web colorpanel)
 exec /usr/bin/python3 "$root/bench/web_bench.py" "$build/web/colorpanel-web" \
   "$build/panel/colorpanel.plugin" "$root/examples/quorin-color.ppd" "$@"
