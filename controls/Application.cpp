@@ -126,8 +126,7 @@ bool Application::dispatch(const Event& event) {
       slider->setDoubleValue(event.value);
       if (slider->doubleValue() != event.value)
         adjustments_.push_back({event, slider->doubleValue()});
-      if (slider->allowsTickMarkValuesOnly())
-        slider->setDoubleValue(slider->closestTickMarkValueToValue(slider->doubleValue()));
+      slider->setDoubleValue(slider->valueForInput(slider->doubleValue()));
       break;
     }
     case Event::Type::call:

@@ -10,15 +10,11 @@ void Button::setState(int state) {
   }
 }
 
-void Button::setNextState() {
+int Button::nextState() const {
   // Two states toggle; three states cycle on -> off -> mixed -> on.
-  if (state_ == kStateOn) {
-    state_ = kStateOff;
-  } else if (state_ == kStateOff && allowsMixed_) {
-    state_ = kStateMixed;
-  } else {
-    state_ = kStateOn;
-  }
+  if (state_ == kStateOn) return kStateOff;
+  if (state_ == kStateOff && allowsMixed_) return kStateMixed;
+  return kStateOn;
 }
 
 }  // namespace ui

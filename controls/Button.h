@@ -31,7 +31,8 @@ class Button : public Control {
   void setState(int state);
   // Toggles on/off, or cycles on -> off -> mixed -> on with mixed state allowed;
   // what a click on a check box does before sending the action.
-  void setNextState();
+  void setNextState() { state_ = nextState(); }
+  int nextState() const;
   bool allowsMixedState() const { return allowsMixed_; }
   void setAllowsMixedState(bool allows) { allowsMixed_ = allows; }
 

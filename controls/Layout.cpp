@@ -201,6 +201,7 @@ class LayoutBuilder {
       control->setEnabled(enabled);
       control->setTag(tag);
       if (!action.empty()) top.actions.push_back({control, action});
+      if (node.contains("binding") && !readBinding(node["binding"], here, *control)) return nullptr;
     }
     if (!checkKeys(node, here, *kind) || !(this->*kind->configure)(*object, node, here)) return nullptr;
 
@@ -217,6 +218,28 @@ class LayoutBuilder {
   }
 
   bool configureNothing(View&, const Json&, const std::string&) { return true; }
+
+  bool readBinding(const Json& node, const std::string& path, Control& control) {
+    const std::string here = path + ".binding";
+    const auto bad = [&](const std::string& message) {
+      error_ = here + ": " + message;
+      return false;
+    };
+    if (!node.is_object()) return bad("must be an object");
+    for (const auto& [key, value] : node.items())
+      if (key != "key" && key != "values") return bad("unknown key \"" + key + "\"");
+    Binding binding;
+    if (!read(node, "key", here, binding.key)) return false;
+    if (binding.key.empty()) return bad("\"key\" missing");
+    if (node.contains("values")) {
+      const Json& values = node["values"];
+      if (!values.is_array() || !std::ranges::all_of(values, &Json::is_string))
+        return bad("\"values\" must be an array of strings");
+      for (const Json& value : values) binding.values.push_back(value.get<std::string>());
+    }
+    control.setBinding(std::move(binding));
+    return true;
+  }
 
   // "title": a window's or box's title, a label's text.
   template <class T, void (T::*setText)(std::string)>
@@ -421,14 +444,14 @@ const std::array<LayoutBuilder::KindEntry, 9>& LayoutBuilder::kinds() {
       {Kind::button, "button", makeButton<Button::Type::push>,
        {"action", "enabled", "tag", "title", "state", "transparent", "role"}, &B::configureButton},
       {Kind::checkBox, "checkbox", makeButton<Button::Type::checkBox>,
-       {"action", "enabled", "tag", "title", "state", "transparent"}, &B::configureButton},
-      {Kind::popUpButton, "popup", make<PopUpButton>, {"action", "enabled", "tag", "items", "selected"},
+       {"action", "enabled", "tag", "binding", "title", "state", "transparent"}, &B::configureButton},
+      {Kind::popUpButton, "popup", make<PopUpButton>, {"action", "enabled", "tag", "binding", "items", "selected"},
        &B::configurePopUp},
       {Kind::matrix, "matrix", make<Matrix>,
-       {"action", "enabled", "tag", "rows", "columns", "cells", "selected", "allowsEmptySelection"},
+       {"action", "enabled", "tag", "binding", "rows", "columns", "cells", "selected", "allowsEmptySelection"},
        &B::configureMatrix},
       {Kind::slider, "slider", make<Slider>,
-       {"action", "enabled", "tag", "min", "max", "ticks", "tickValuesOnly", "value"}, &B::configureSlider},
+       {"action", "enabled", "tag", "binding", "min", "max", "ticks", "tickValuesOnly", "value"}, &B::configureSlider},
   }};
   return table;
 }

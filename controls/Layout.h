@@ -28,8 +28,9 @@
 // checkbox), "state", "transparent" (button, checkbox); "items", "selected"
 // (popup); "rows", "columns", "cells" (each: "title", "tag", "enabled",
 // "transparent"), "selected", "allowsEmptySelection" (matrix); "min", "max",
-// "ticks", "tickValuesOnly", "value" (slider). Any other key is an error, so
-// a typo does not pass silently.
+// "ticks", "tickValuesOnly", "value" (slider); "binding" (checkbox, popup,
+// matrix, slider: {"key": "QXColorMatch", "values": ["Fast", "Normal"]}, see
+// ui::Binding). Any other key is an error, so a typo does not pass silently.
 //
 // Loading follows the platform: create every object; hand each top-level
 // object to the owner slot named by its outlet; connect outlets by name to

@@ -34,6 +34,12 @@ void Slider::setDoubleValue(double value) {
   value_ = std::clamp(value, std::min(min_, max_), std::max(min_, max_));
 }
 
+double Slider::valueForInput(double asked) const {
+  if (std::isnan(asked)) return value_;
+  const double clamped = std::clamp(asked, std::min(min_, max_), std::max(min_, max_));
+  return tickValuesOnly_ ? closestTickMarkValueToValue(clamped) : clamped;
+}
+
 int Slider::integerValue() const { return static_cast<int>(std::lround(value_)); }
 
 }  // namespace ui

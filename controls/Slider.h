@@ -26,6 +26,10 @@ class Slider : public Control {
   // Values outside the range are clamped (the platform leaves this open);
   // NaN is ignored.
   void setDoubleValue(double value);
+  // The value user input asking for `asked` leaves: clamped into the range,
+  // then snapped to the nearest tick when the slider allows tick values
+  // only; NaN leaves the value as it is.
+  double valueForInput(double asked) const;
   // Rounded to the nearest integer.
   int integerValue() const;
   void setIntegerValue(int value) { setDoubleValue(value); }

@@ -10,6 +10,7 @@
 // through ifPresent() below.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -87,6 +88,16 @@ class Control;
 // An action method; the argument is the control that sent it (the sender).
 using Action = std::function<void(Control* sender)>;
 
+// The setting a control edits, as its layout states it (a value binding):
+// for a host that must know what an input stands for before the control's
+// owner reads the control. `values` is what each matrix cell tag or slider
+// integer value stands for; a host reads other kinds, and a binding without
+// values, by its own rules.
+struct Binding {
+  std::string key;
+  std::vector<std::string> values;
+};
+
 class Control : public View {
  public:
   using View::View;
@@ -98,6 +109,10 @@ class Control : public View {
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 
+  // Absent when the layout binds the control to nothing.
+  const std::optional<Binding>& binding() const { return binding_; }
+  void setBinding(Binding binding) { binding_ = std::move(binding); }
+
   const std::string& actionName() const { return actionName_; }
   void setAction(std::string name, Action action);
   // Sends the action with this control as sender; false when none is connected.
@@ -106,6 +121,7 @@ class Control : public View {
  private:
   bool enabled_ = true;
   int tag_ = 0;
+  std::optional<Binding> binding_;
   std::string actionName_;
   Action action_;
 };

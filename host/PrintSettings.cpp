@@ -131,6 +131,26 @@ ChangeOutcome PrintSettings::offer(std::string_view optionName, std::string_view
   return outcome;
 }
 
+std::vector<MarkedChoice> PrintSettings::conflictsInTurn(const std::vector<MarkedChoice>& rows,
+                                                        std::size_t asked) {
+  const std::vector<MarkedChoice> before = allMarked();
+  std::vector<MarkedChoice> conflicts;
+  for (std::size_t row = 0; row <= asked && row < rows.size(); ++row) {
+    std::string why;
+    const std::optional<Target> found = target(rows[row].option, rows[row].choice, &why);
+    if (!found) continue;
+    auto [option, choice] = *found;
+    const std::vector<MarkedChoice> taken = allMarked();
+    ppdMarkOption(ppd_, option->keyword, choice->choice);
+    ppdConflicts(ppd_);
+    if (!option->conflicted) continue;
+    if (row == asked) conflicts = conflictsWith(option->keyword, choice->choice);
+    restoreMarks(taken);
+  }
+  restoreMarks(before);
+  return conflicts;
+}
+
 ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view choiceName) {
   ChangeOutcome outcome;
   const std::optional<Target> found = target(optionName, choiceName, &outcome.reason);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BoundChoice.h"
 #include "HostCallback.h"
 #include "PanelRequirements.h"
 #include "Report.h"
@@ -211,6 +212,40 @@ bool Session::changeElsewhere(std::string_view option, std::string_view choice) 
   }
   panel.willShow();
   return outcome.accepted;
+}
+
+bool Session::refusedInWindow(const ui::Event& input) {
+  const ui::Window* window = ui::Application::shared().modalWindow();
+  if (!window) return false;
+  const std::vector<const ui::Control*> bound = boundControls(*window);
+  const auto target = std::ranges::find(bound, input.target, &ui::Control::name);
+  // Input the control does not take is the application's to refuse.
+  if (target == bound.end() || !(*target)->isEnabled() || (*target)->isHiddenOrHasHiddenAncestor())
+    return false;
+  const std::optional<MarkedChoice> asked = boundChoiceAfter(**target, input, *settings_);
+  if (!asked || asked == boundChoice(**target, *settings_)) return false;
+  std::vector<MarkedChoice> rows;
+  std::optional<std::size_t> askedRow;
+  for (const std::string& option : declared_) {
+    const auto control = std::ranges::find_if(bound, [&](const ui::Control* candidate) {
+      return sameIgnoringCase(candidate->binding()->key, option);
+    });
+    if (control == bound.end()) continue;
+    if (*control == *target) {
+      askedRow = rows.size();
+      rows.push_back(*asked);
+    } else if (std::optional<MarkedChoice> edited = boundChoice(**control, *settings_)) {
+      rows.push_back(std::move(*edited));
+    }
+  }
+  if (!askedRow) return false;
+  const std::vector<MarkedChoice> conflicts = settings_->conflictsInTurn(rows, *askedRow);
+  if (conflicts.empty()) return false;
+  Record refused(Record::Kind::refused);
+  refused.subject = settings_->named(asked->option, asked->choice);
+  refused.conflict = settings_->named(conflicts.front().option, conflicts.front().choice);
+  record(std::move(refused));
+  return true;
 }
 
 bool Session::leavePanel() {

@@ -35,6 +35,7 @@
 
 namespace ui {
 class View;
+struct Event;
 }
 
 namespace host {
@@ -103,6 +104,15 @@ class Session {
   // A change made in another pane of the dialog (see above); false when
   // refused.
   bool changeElsewhere(std::string_view option, std::string_view choice);
+
+  // Input on a control of an open detail window, tried before it reaches
+  // the control: true, with a refused record, when the window's OK would
+  // refuse the choice it makes. The panel offers a window's choices only at
+  // OK, one row after the other in the order it declares its options, each
+  // against the marked choices and the rows taken before it; the trial
+  // offers them the same way, with the window's controls as they stand, so
+  // the user learns of the refusal at the moment of the choice.
+  bool refusedInWindow(const ui::Event& input);
 
   // What happened since the last call, in order, the application's refused
   // and clamped input last; they are cleared.

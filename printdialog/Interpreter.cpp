@@ -155,7 +155,7 @@ std::optional<ui::Event> Interpreter::nextEvent() {
     }
     std::optional<ui::Event> event = execute(*parsed.command);
     if (quitting_) return endOfInput();
-    if (event) return event;
+    if (event && !session_.refusedInWindow(*event)) return event;
     tellWhatHappened();
   }
 }

@@ -90,8 +90,12 @@ std::optional<ui::Event> Dialog::nextEvent() {
     if (!job->language.empty()) pickLanguage(job->language);
     switch (job->kind) {
       case Job::Kind::event:
-        current_ = std::move(job);
         ++events_;
+        if (session_->refusedInWindow(job->event)) {
+          job->reply.set_value(stateReply(events_));
+          break;
+        }
+        current_ = std::move(job);
         return current_->event;
       case Job::Kind::close:
         closing_ = true;
@@ -213,8 +217,8 @@ json Dialog::state(std::optional<long> event) {
           {"unsaved", unsaved()},
           {"events", events_},
           {"event", event ? json(*event) : json(nullptr)},
-          {"surface", surfaceJson(*app.mainView())},
-          {"window", window ? surfaceJson(*window) : json(nullptr)},
+          {"surface", surfaceJson(*app.mainView(), session_->settings())},
+          {"window", window ? surfaceJson(*window, session_->settings()) : json(nullptr)},
           {"summary", std::move(summary)},
           {"others", std::move(others)},
           {"lp", lpLine()},

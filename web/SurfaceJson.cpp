@@ -1,5 +1,6 @@
 #include "SurfaceJson.h"
 
+#include "BoundChoice.h"
 #include "ButtonRoles.h"
 #include "controls/Controls.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 using nlohmann::json;
 
-json object(const ui::View& view) {
+json object(const ui::View& view, const host::PrintSettings& settings) {
   json out{{"kind", ui::kindName(view.kind())},
            {"name", view.name()},
            {"hidden", view.isHidden()},
@@ -60,12 +61,18 @@ json object(const ui::View& view) {
       out["value"] = slider.doubleValue();
       out["ticks"] = slider.numberOfTickMarks();
       out["tickValuesOnly"] = slider.allowsTickMarkValuesOnly();
+      if (!slider.binding()) break;
+      out["stops"] = json::array();
+      for (const auto& [value, choice] : host::sliderStops(slider, settings))
+        out["stops"].push_back({{"value", value},
+                                {"choice", choice.choice},
+                                {"text", settings.choiceText(choice.option, choice.choice)}});
       break;
     }
   }
   if (!view.subviews().empty()) {
     json children = json::array();
-    for (const auto& child : view.subviews()) children.push_back(object(*child));
+    for (const auto& child : view.subviews()) children.push_back(object(*child, settings));
     out["children"] = std::move(children);
   }
   return out;
@@ -73,8 +80,8 @@ json object(const ui::View& view) {
 
 }  // namespace
 
-json surfaceJson(const ui::View& surface) {
-  json out = object(surface);
+json surfaceJson(const ui::View& surface, const host::PrintSettings& settings) {
+  json out = object(surface, settings);
   if (surface.kind() == ui::Kind::window) {
     out["title"] = static_cast<const ui::Window&>(surface).title();
     // The buttons the page's Enter and Escape press.

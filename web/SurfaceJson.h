@@ -8,7 +8,9 @@
 //
 // Pop-ups carry "items" (titles) and "selected" (-1: none); matrices "rows",
 // "columns", "cells" ({title, enabled, transparent}) and "selected"; sliders
-// "min", "max", "value", "ticks" and "tickValuesOnly"; labels their text as
+// "min", "max", "value", "ticks", "tickValuesOnly" and, when bound to an option,
+// "stops" ({value, choice, text}: the choice each integer value stands for,
+// with its PPD text); labels their text as
 // "title". A window also carries its "title" and, as "cancel", the name of the
 // button Escape presses (its Cancel button), or null.
 #include <nlohmann/json.hpp>
@@ -16,9 +18,12 @@
 namespace ui {
 class View;
 }
+namespace host {
+class PrintSettings;
+}
 
 namespace web {
 
-nlohmann::json surfaceJson(const ui::View& surface);
+nlohmann::json surfaceJson(const ui::View& surface, const host::PrintSettings& settings);
 
 }  // namespace web

@@ -2,6 +2,7 @@
 // PPD: both faces say these records in their own words.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "Record.h"
@@ -110,6 +111,58 @@ TEST_F(Records, InputInAWindowIsRecordedThereRefusalsAndClampsAlike) {
   EXPECT_EQ(inside[1].value, 7);
   EXPECT_EQ(inside[1].limit, 2);
   EXPECT_TRUE(inside[1].inWindow);
+}
+
+// A face tries window input with refusedInWindow before it dispatches it.
+// The window's OK offers Color Matching Task before Rendering Intent, so
+// Create Profile is refused while the stored Saturation stands, whatever the
+// window shows; once OK has taken Perceptual, Create Profile is taken.
+TEST_F(Records, AWindowChoiceThatItsOkWouldRefuseIsRefusedAtOnce) {
+  open({"QXControl=Graph QXOutProfile=Photo QXColorRenderDict=Saturation"});
+  std::vector<bool> refused;
+  std::vector<Record> records;
+  const auto tryInput = [&](std::function<ui::Event()> input) {
+    return [&, input] {
+      const ui::Event event = input();
+      refused.push_back(session_->refusedInWindow(event));
+      if (!refused.back()) {
+        EXPECT_TRUE(ui::Application::shared().dispatch(event));
+      }
+      for (Record& record : session_->takeRecords())
+        if (record.kind == Record::Kind::refused) records.push_back(std::move(record));
+    };
+  };
+  const auto task = [](int cell) {
+    return [cell] { return ui::Event::clickCell("colorMatchingTaskMatrix", cell); };
+  };
+  const auto intent = [](const char* choice) {
+    return [choice] {
+      const auto* popUp = static_cast<const ui::PopUpButton*>(
+          ui::Application::shared().modalWindow()->find("renderingIntentPopupButton"));
+      return ui::Event::pickItem("renderingIntentPopupButton",
+                                 popUp->indexOfItemWithRepresentedObject(choice));
+    };
+  };
+  ui::ScriptedEvents events;
+  events.run(tryInput(intent("Perceptual")))
+      .run(tryInput(task(2)))
+      .click("graphicProDetailOkButton")
+      .run(tryInput(task(2)))
+      .click("graphicProDetailCancelButton");
+  ui::Application::shared().setEventSource(&events);
+  EXPECT_TRUE(dispatch(ui::Event::click("graphicProDetailButton")));
+  EXPECT_EQ(session_->settings().markedChoice("QXColorRenderDict"), "Perceptual");
+  EXPECT_EQ(session_->settings().markedChoice("QXColorICMS"), "ICCPro");
+  EXPECT_TRUE(dispatch(ui::Event::click("graphicProDetailButton")));
+
+  EXPECT_EQ(refused, (std::vector<bool>{false, true, false}));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].kind, Record::Kind::refused);
+  EXPECT_TRUE(records[0].inWindow);
+  EXPECT_EQ(records[0].subject,
+            named("QXColorICMS", "Color Matching Task", "CreatPro", "Create Profile"));
+  EXPECT_EQ(records[0].conflict,
+            named("QXColorRenderDict", "Rendering Intent", "Saturation", "Saturation"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Answer.h"
 #include "Language.h"
 #include "OtherOptions.h"
+#include "PrintSettings.h"
 #include "RequestGuard.h"
 #include "SurfaceJson.h"
 #include "Text.h"
@@ -171,8 +172,16 @@ TEST(SurfaceJson, StatesOfEachKindAndTheWindowsButtonsByTheirRoles) {
   auto& ok = box.add(std::make_unique<ui::Button>());
   ok.setName("detailOkButtonLookalike");
   ok.setRole(ui::Button::Role::ok);
+  // A bound slider names its stops by the PPD's texts in the dialog's
+  // language; a stop its binding has no value for is left out.
+  auto& slider = window.add(std::make_unique<ui::Slider>());
+  slider.setRange(0, 3);
+  slider.setBinding({"QXColorMatch", {"Fast", "Normal", "Fine"}});
+  std::string why;
+  const auto settings = host::PrintSettings::openLocalized(QX_EXAMPLE_PPD, "ja", &why);
+  ASSERT_TRUE(settings) << why;
 
-  const nlohmann::json json = surfaceJson(window);
+  const nlohmann::json json = surfaceJson(window, *settings);
   EXPECT_EQ(json["title"], "Details");
   EXPECT_EQ(json["cancel"], "dismiss");
   EXPECT_EQ(json["ok"], "detailOkButtonLookalike");
@@ -186,6 +195,10 @@ TEST(SurfaceJson, StatesOfEachKindAndTheWindowsButtonsByTheirRoles) {
   EXPECT_EQ(json["children"][1]["state"], 1);
   EXPECT_EQ(json["children"][1]["transparent"], true);
   EXPECT_EQ(json["children"][2]["hidden"], true);
+  EXPECT_EQ(json["children"][3]["stops"],
+            (nlohmann::json{{{"value", 0}, {"choice", "Fast"}, {"text", "速度優先"}},
+                            {{"value", 1}, {"choice", "Normal"}, {"text", "標準"}},
+                            {{"value", 2}, {"choice", "Fine"}, {"text", "精細"}}}));
 }
 
 TEST(DisplayText, ATextThatIsNotUtf8ShowsItsKeyword) {
