@@ -99,6 +99,7 @@ ENGLISH = {
     "placeholders": ["QUEUE", "FILE"],
     "refused": "Color Mode cannot be Graphic Pro with Toner Saving On.",
     "refusedRows": ["Color Mode", "Toner Saving"],
+    "refusedInWindow": "Color Matching Task cannot be Create Profile with Rendering Intent Saturation.",
     "elsewhere": "Changed in another tab or window; this page now shows those settings.",
     "started": "As started: Color Mode changed from Graphic Pro to Auto Color to go with "
                "Toner Saving On.",
@@ -114,6 +115,7 @@ JAPANESE = {
     "placeholders": ["キュー名", "ファイル"],
     "refused": "トナー節約がオンのときは、カラーモードをグラフィックプロにできません。",
     "refusedRows": ["カラーモード", "トナー節約"],
+    "refusedInWindow": "レンダリングインテントが彩度のときは、カラーマッチングの処理をプロファイル作成にできません。",
     "elsewhere": "別のタブまたはウィンドウで変更されました。このページはその設定を表示しています。",
     "started": "起動時の設定: トナー節約がオンのため、カラーモードをグラフィックプロから自動カラーに変えました。",
 }
@@ -387,6 +389,31 @@ class EveryScreen:
         # The next plain change clears both.
         self.act("colorModeMatrix#1")
         self.assertEqual((self.messages(), self.marked()), ([], []))
+
+    def test_a_window_choice_its_ok_would_refuse_is_refused_in_the_window_at_once(self):
+        self.program.stop()
+        self.program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN, *self.args, "-o",
+                                            "QXControl=Graph QXOutProfile=Photo "
+                                            "QXColorRenderDict=Saturation"])
+        self.browser.get(self.program.url)
+        wait_until(lambda: self.control("graphicProDetailButton"), what="the panel")
+        self.act("graphicProDetailButton")
+        self.act("colorMatchingTaskMatrix#2")
+        self.assertEqual(self.said("#window-messages"), [("refused", self.words["refusedInWindow"])])
+        self.assertEqual(self.said(), [])
+        self.assertTrue(self.control("colorMatchingTaskMatrix#0").is_selected())
+        self.assertIsNotNone(self.window_title())
+        # Once OK has taken another intent, the same choice is taken.
+        Select(self.control("renderingIntentPopupButton")).select_by_index(0)
+        self.settled()
+        self.assertEqual(self.said("#window-messages"), [])
+        self.act("graphicProDetailOkButton")
+        self.act("graphicProDetailButton")
+        self.act("colorMatchingTaskMatrix#2")
+        self.assertEqual(self.said("#window-messages"), [])
+        self.act("graphicProDetailOkButton")
+        self.assertIn("QXColorICMS=CreatPro", self.lp())
+        self.assertEqual(self.messages(), [])
 
     def test_a_second_tab_follows_a_change_made_in_the_first(self):
         first = self.browser.current_window_handle

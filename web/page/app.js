@@ -95,8 +95,6 @@ let stopped = false;
 // The button that opened the window on screen, to take the focus back.
 let lastPressed = null;
 let opener = null;
-// Slider values as a window opened with them: the summary names those stops.
-let openedValues = {};
 // Requests go one after the other, in the order the user acted.
 let pending = Promise.resolve();
 
@@ -222,6 +220,14 @@ function control(object) {
       const input = element("input", { ...common, type: "range", min: object.min,
         max: object.max, step, list: list.id, id: "c-" + object.name });
       input.value = object.value;
+      // Said as the stop's choice while the knob moves, before the dialog answers.
+      const sayStop = () => {
+        const text = stopText(object, Number(input.value));
+        if (text) input.setAttribute("aria-valuetext", text);
+        else input.removeAttribute("aria-valuetext");
+      };
+      sayStop();
+      input.addEventListener("input", sayStop);
       input.addEventListener("change", () =>
         sendEvent({ type: "slide", target: object.name, value: Number(input.value) }));
       return element("span", { class: "slider" }, input, list);
@@ -267,7 +273,7 @@ function surface(children, context = {}) {
       grid.append(row);
     } else if (object.kind === "label" && pairsWithLabel(visible[i + 1] || {}) && !isArrow(object)) {
       const name = withoutColon(object.title);
-      const [labelled, scale] = scaled(visible, ++i, name);
+      const [labelled, scale] = scaled(visible, ++i);
       namedPart(labelled).setAttribute("aria-label", name);
       grid.append(element("div", { class: "field" }, control(object), labelled));
       i += scale;
@@ -281,7 +287,7 @@ function surface(children, context = {}) {
       grid.append(run);
     } else if (pairsWithLabel(object)) {
       const name = object.kind === "popup" && cellNames.length ? cellNames.shift() : context.boxName;
-      const [drawn, scale] = scaled(visible, i, name);
+      const [drawn, scale] = scaled(visible, i);
       if (name) namedPart(drawn).setAttribute("aria-label", name);
       if (object.kind === "matrix") cellNames = object.cells.map((cell) => cell.title);
       grid.append(element("div", { class: "field" }, element("span"), drawn));
@@ -295,7 +301,7 @@ function surface(children, context = {}) {
 
 // A control, and how many of the objects after it it drew: a slider takes
 // the labels after it as the words of its scale.
-function scaled(visible, index, name) {
+function scaled(visible, index) {
   const object = visible[index];
   const drawn = control(object);
   if (object.kind !== "slider") return [drawn, 0];
@@ -304,21 +310,12 @@ function scaled(visible, index, name) {
     scale.push(visible[j]);
   if (scale.length) drawn.append(element("span", { class: "scale", "aria-hidden": "true" },
     ...scale.map((word) => control(word))));
-  const valueText = stopText(object, scale.map((word) => word.title), name);
-  if (valueText) drawn.querySelector("input").setAttribute("aria-valuetext", valueText);
   return [drawn, scale.length];
 }
 
-// What a slider's stop is called: the word of its scale under it, or else,
-// at the stop the window opened with, the summary's text for the slider.
-function stopText(object, scale, name) {
-  const stops = Math.max(object.ticks, 2);
-  const stop = Math.round((object.value - object.min) / ((object.max - object.min) || 1) * (stops - 1));
-  for (let k = 0; k < scale.length && scale.length > 1; ++k)
-    if (Math.round(k * (stops - 1) / (scale.length - 1)) === stop) return scale[k];
-  const row = state.summary.find(([label]) => label === name);
-  return row && openedValues[object.name] === object.value ? row[1] : null;
-}
+// What a slider's stop is called: the PPD's text for the choice it stands for.
+const stopText = (object, value) =>
+  (object.stops || []).find((stop) => stop.value === Math.round(value))?.text ?? null;
 
 function box(object, context) {
   return element("fieldset", { class: "box" },
@@ -386,16 +383,6 @@ function restoreFocus(key) {
   return true;
 }
 
-// Sliders of a window as it opens: their values are the committed ones.
-function rememberOpenedValues(window) {
-  openedValues = {};
-  const walk = (children) => children.forEach((child) => {
-    if (child.kind === "slider") openedValues[child.name] = child.value;
-    walk(child.children || []);
-  });
-  walk(window.children || []);
-}
-
 // The print command as shell words, each one (an option with its value) kept
 // on one line; a PPD alone names no queue and no file, so the page says
 // where they go.
@@ -454,7 +441,6 @@ function render(next) {
 
   const dialog = $("window");
   const opening = state.window && !dialog.open;
-  if (opening) rememberOpenedValues(state.window);
   $("panel").replaceChildren(surface(state.surface.children || []));
   let focusTo = key;
   if (state.window) {
