@@ -4,7 +4,10 @@
 //   with-private-cupsd JOBFILTER PPD QUEUE POLICY COMMAND [ARGUMENT...]
 //
 // POLICY is a file of <Limit> blocks put first in the scheduler's default
-// policy (one that wants an administrator, for example), or "-" for none.
+// policy (one that wants an administrator, for example), or "-" for none. In
+// it, ${ADMINISTRATOR} stands for an account name of this run's own, which the
+// command finds in QX_ADMINISTRATOR: the command makes that local account
+// (and removes it), so that runs side by side never share one.
 // The command finds the scheduler through CUPS_SERVER, as any CUPS client does,
 // with HOME an empty folder of its own; its exit status is this program's. 77 (a
 // skipped test) when not run as root, which the scheduler needs.
@@ -39,6 +42,14 @@ int runCommand(char** argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+// The policy's text with every ${ADMINISTRATOR} replaced by the name.
+std::string withAdministrator(std::string limits, const std::string& name) {
+  static constexpr std::string_view placeholder = "${ADMINISTRATOR}";
+  for (std::size_t at; (at = limits.find(placeholder)) != std::string::npos;)
+    limits.replace(at, placeholder.size(), name);
+  return limits;
+}
+
 // Starts the scheduler with the queue, then the command.
 int besideScheduler(char** argv) {
   std::string why;
@@ -54,7 +65,9 @@ int besideScheduler(char** argv) {
   if (std::string_view(argv[4]) != "-") {
     std::ifstream in(argv[4]);
     const std::string limits{std::istreambuf_iterator<char>(in), {}};
-    if (!in || !server->restartWithPolicy(limits, why)) {
+    const std::string administrator = "qxadmin-" + std::to_string(::getpid());
+    ::setenv("QX_ADMINISTRATOR", administrator.c_str(), 1);
+    if (!in || !server->restartWithPolicy(withAdministrator(limits, administrator), why)) {
       std::cerr << "with-private-cupsd: policy " << argv[4] << ": " << why << '\n';
       return 1;
     }

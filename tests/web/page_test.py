@@ -226,6 +226,34 @@ class EnglishPage(PageTest):
         self.assertIsNone(self.window_title())
         self.assertIn("QXOverPrint=True", self.lp())
 
+    def test_enter_presses_ok_except_in_an_open_list_or_on_a_button(self):
+        self.act("colorModeMatrix#1")
+        self.control("officeColorDetailButton").send_keys(Keys.SPACE)
+        self.settled()
+        # Space opens the pop-up's list; there Enter picks and the window stays.
+        picked = Select(self.control("rgbColorSettingPopupButton")).options[1].text
+        self.control("rgbColorSettingPopupButton").send_keys(Keys.SPACE)
+        self.browser.switch_to.active_element.send_keys(Keys.DOWN, Keys.ENTER)
+        wait_until(lambda: Select(self.control("rgbColorSettingPopupButton"))
+                   .first_selected_option.text == picked, what="the pick")
+        self.settled()
+        self.assertEqual(self.window_title(), "Office Color Details")
+        # Enter again, on the closed pop-up: OK.
+        self.browser.switch_to.active_element.send_keys(Keys.ENTER)
+        self.settled()
+        self.assertIsNone(self.window_title())
+        self.assertEqual(self.summary()["RGB Color Setting"], picked)
+        self.assertEqual(self.focused(), "officeColorDetailButton")
+        # Enter on the window's Cancel button presses Cancel.
+        self.control("officeColorDetailButton").send_keys(Keys.SPACE)
+        self.settled()
+        Select(self.control("rgbColorSettingPopupButton")).select_by_visible_text("Vivid")
+        self.settled()
+        self.control("officeColorDetailCancelButton").send_keys(Keys.ENTER)
+        self.settled()
+        self.assertIsNone(self.window_title())
+        self.assertEqual(self.summary()["RGB Color Setting"], picked)
+
     def test_a_reloaded_page_shows_the_open_window(self):
         self.act("colorAdvancedButton")
         self.act("blackOverPrintButton")

@@ -3,9 +3,13 @@ with-private-cupsd, reached through CUPS_SERVER), its page in headless
 Chromium: saving the user's and the printer's defaults, the unsaved state and
 going back to what was saved, in English and Japanese; and, where the
 scheduler keeps the printer's defaults to one administrator, the page asking
-for an administrator's name and password.
+for an administrator's name and password, refusing a wrong one and saving
+with the right one.
 
     queue_page_test.py PROGRAM PLUGIN QUEUE [TEST CLASS...]"""
+import os
+import re
+import secrets
 import subprocess
 import sys
 import unittest
@@ -63,12 +67,25 @@ class QueuePage:
 
 
 class AdministratorWanted:
-    """The scheduler lets only "nobody", by name and password, change the
-    printer's defaults: the program (run as root) is refused, and a name and
-    password given on the page are sent with that one save and refused."""
+    """The scheduler lets only one administrator, by name and password,
+    change the printer's defaults: an account made for the run with a
+    password of its own, checked by cupsd through PAM. The program (run as
+    root) is refused; a wrong password given on the page is refused and asked
+    for again; the right one saves, sent with that one save."""
     PROGRAM = PROGRAM
     args = []
-    PASSWORD = "not-the-password-1234"
+    WRONG_PASSWORD = "not-the-password-1234"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.administrator = os.environ["QX_ADMINISTRATOR"]
+        cls.password = secrets.token_urlsafe(18)
+        subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                        cls.administrator], check=True)
+        cls.addClassCleanup(subprocess.run, ["userdel", cls.administrator], check=True)
+        subprocess.run(["chpasswd"], input="%s:%s\n" % (cls.administrator, cls.password),
+                       text=True, check=True)
+        super().setUpClass()
 
     def program_args(self):
         return ["--queue", QUEUE, "--plugin", PLUGIN, *self.args]
@@ -76,8 +93,12 @@ class AdministratorWanted:
     def auth_open(self):
         return self.browser.find_element(By.ID, "auth").get_attribute("open") is not None
 
-    def test_refusal_offers_to_give_an_administrators_name_and_password(self):
+    def refused_then_signing_in(self):
+        """Changes a choice, saves it as the printer's defaults, is refused
+        and opens the administrator window; the choice's keyword and value."""
         self.act("tonerSavingButton")
+        wanted = ("QXOutputMode", "True" if self.control("tonerSavingButton").is_selected()
+                  else "False")
         self.browser.find_element(By.ID, "save-printer").click()
         self.settled()
         self.assertEqual(self.said(), [("failed", self.words["forbidden"])])
@@ -86,9 +107,29 @@ class AdministratorWanted:
         self.assertTrue(self.auth_open())
         self.assertEqual(self.browser.find_element(By.ID, "auth-title").text, self.words["title"])
         self.assertEqual(self.browser.switch_to.active_element.get_attribute("id"), "auth-user")
-        self.browser.switch_to.active_element.send_keys("nobody")
-        self.browser.find_element(By.ID, "auth-password").send_keys(self.PASSWORD + Keys.ENTER)
+        return wanted
+
+    def sign_in(self, password):
+        self.browser.switch_to.active_element.send_keys(self.administrator)
+        self.browser.find_element(By.ID, "auth-password").send_keys(password + Keys.ENTER)
         self.settled()
+
+    def printer_default(self, keyword):
+        """The queue's default as the scheduler keeps it: in its own copy
+        of the queue's PPD, not in anybody's lpoptions."""
+        ppd = os.path.join(os.environ["CUPS_SERVERROOT"], "ppd", QUEUE + ".ppd")
+        with open(ppd, encoding="latin-1") as text:
+            found = re.search(r"^\*Default%s: *(\S+)" % keyword, text.read(), re.MULTILINE)
+        return found and found.group(1)
+
+    def assert_password_said_nowhere(self, password):
+        status, out, err = self.program.stop()
+        self.assertEqual(status, 0, err)
+        self.assertNotIn(password, out + err)
+
+    def test_refusal_offers_to_give_an_administrators_name_and_password(self):
+        self.refused_then_signing_in()
+        self.sign_in(self.WRONG_PASSWORD)
         # cupsd wants a name and password it takes: the page asks again.
         wait_until(self.auth_open, what="the administrator window again")
         self.assertEqual(self.said("#auth-message"), [("failed", self.words["rejected"])])
@@ -102,49 +143,61 @@ class AdministratorWanted:
         self.assertTrue(self.browser.find_element(By.ID, "unsaved").is_displayed())
         self.act("tonerSavingButton")
         self.assertFalse(self.browser.find_element(By.ID, "unsaved").is_displayed())
-        status, out, err = self.program.stop()
-        self.assertEqual(status, 0, err)
-        self.assertNotIn(self.PASSWORD, out + err)
+        self.assert_password_said_nowhere(self.WRONG_PASSWORD)
+
+    def test_an_administrators_name_and_password_save_the_printer_defaults(self):
+        keyword, value = self.refused_then_signing_in()
+        self.assertNotEqual(self.printer_default(keyword), value)
+        self.sign_in(self.password)
+        self.assertEqual(self.said(), [("saved", self.words["savedPrinter"])])
+        self.assertFalse(self.auth_open())
+        self.assertEqual(self.browser.switch_to.active_element.get_attribute("id"), "save-printer")
+        self.assertFalse(self.browser.find_element(By.ID, "unsaved").is_displayed())
+        self.assertEqual(self.printer_default(keyword), value)
+        self.assert_password_said_nowhere(self.password)
+
+
+ENGLISH = {
+    "unsaved": "Unsaved changes",
+    "savedUser": "Saved as your defaults for %s." % QUEUE,
+    "savedPrinter": "Saved as the printer defaults of %s." % QUEUE,
+    "forbidden": "Only an administrator can save the printer defaults of %s.\n"
+                 "%s: Forbidden\nGive an administrator's name and password\u2026" % (QUEUE, QUEUE),
+    "title": "Administrator needed",
+    "rejected": "That name and password were not accepted.",
+    "needsAuth": "Saving the printer defaults of %s needs an administrator.\n%s: Unauthorized"
+                 % (QUEUE, QUEUE),
+}
+
+JAPANESE = {
+    "unsaved": "未保存の変更があります",
+    "savedUser": "%s の自分のデフォルトとして保存しました。" % QUEUE,
+    "savedPrinter": "%s のプリンターのデフォルトとして保存しました。" % QUEUE,
+    "forbidden": "%s のプリンターのデフォルトを保存できるのは管理者だけです。\n"
+                 "%s: Forbidden\n管理者の名前とパスワードを入力\u2026" % (QUEUE, QUEUE),
+    "title": "管理者が必要です",
+    "rejected": "その名前とパスワードは受け付けられませんでした。",
+    "needsAuth": "%s のプリンターのデフォルトを保存するには管理者が必要です。\n%s: Unauthorized"
+                 % (QUEUE, QUEUE),
+}
 
 
 class EnglishQueuePage(QueuePage, BrowserPage):
-    words = {
-        "unsaved": "Unsaved changes",
-        "savedUser": "Saved as your defaults for %s." % QUEUE,
-        "savedPrinter": "Saved as the printer defaults of %s." % QUEUE,
-    }
+    words = ENGLISH
 
 
 class JapaneseQueuePage(QueuePage, BrowserPage):
     args = ["--lang", "ja"]
-    words = {
-        "unsaved": "未保存の変更があります",
-        "savedUser": "%s の自分のデフォルトとして保存しました。" % QUEUE,
-        "savedPrinter": "%s のプリンターのデフォルトとして保存しました。" % QUEUE,
-    }
+    words = JAPANESE
 
 
 class EnglishAdministratorWanted(AdministratorWanted, BrowserPage):
-    words = {
-        "forbidden": "Only an administrator can save the printer defaults of %s.\n"
-                     "%s: Forbidden\nGive an administrator's name and password\u2026" % (QUEUE, QUEUE),
-        "title": "Administrator needed",
-        "rejected": "That name and password were not accepted.",
-        "needsAuth": "Saving the printer defaults of %s needs an administrator.\n%s: Unauthorized"
-                     % (QUEUE, QUEUE),
-    }
+    words = ENGLISH
 
 
 class JapaneseAdministratorWanted(AdministratorWanted, BrowserPage):
     args = ["--lang", "ja"]
-    words = {
-        "forbidden": "%s のプリンターのデフォルトを保存できるのは管理者だけです。\n"
-                     "%s: Forbidden\n管理者の名前とパスワードを入力\u2026" % (QUEUE, QUEUE),
-        "title": "管理者が必要です",
-        "rejected": "その名前とパスワードは受け付けられませんでした。",
-        "needsAuth": "%s のプリンターのデフォルトを保存するには管理者が必要です。\n%s: Unauthorized"
-                     % (QUEUE, QUEUE),
-    }
+    words = JAPANESE
 
 
 if __name__ == "__main__":

@@ -569,6 +569,18 @@ $("window").addEventListener("cancel", (event) => {
   event.preventDefault();
   if (state?.window?.cancel) sendEvent({ type: "click", target: state.window.cancel });
 });
+// Enter in a window presses its OK button, as the platform does, unless the
+// focused control takes Enter itself: a push button presses itself, and an
+// open pop-up list (its own widget, which the page never hears) takes its
+// pick. An input method's Enter only ends the composition.
+$("window").addEventListener("keydown", (event) => {
+  if (event.key !== "Enter" || event.isComposing || event.altKey || event.ctrlKey || event.metaKey) return;
+  if (event.target.closest("button")) return;
+  const ok = state?.window?.ok && $("window-body").querySelector(`[data-name="${CSS.escape(state.window.ok)}"]`);
+  if (!ok || ok.disabled) return;
+  event.preventDefault();
+  ok.click();
+});
 $("save-user").addEventListener("click", () => act("save", { to: "user" }));
 $("save-printer").addEventListener("click", () => act("save", { to: "printer" }));
 $("close").addEventListener("click", () => act("close"));
