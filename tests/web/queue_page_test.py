@@ -162,11 +162,10 @@ ENGLISH = {
     "savedUser": "Saved as your defaults for %s." % QUEUE,
     "savedPrinter": "Saved as the printer defaults of %s." % QUEUE,
     "forbidden": "Only an administrator can save the printer defaults of %s.\n"
-                 "%s: Forbidden\nGive an administrator's name and password\u2026" % (QUEUE, QUEUE),
+                 "Give an administrator's name and password\u2026" % QUEUE,
     "title": "Administrator needed",
     "rejected": "That name and password were not accepted.",
-    "needsAuth": "Saving the printer defaults of %s needs an administrator.\n%s: Unauthorized"
-                 % (QUEUE, QUEUE),
+    "needsAuth": "Saving the printer defaults of %s needs an administrator." % QUEUE,
 }
 
 JAPANESE = {
@@ -174,11 +173,10 @@ JAPANESE = {
     "savedUser": "%s の自分のデフォルトとして保存しました。" % QUEUE,
     "savedPrinter": "%s のプリンターのデフォルトとして保存しました。" % QUEUE,
     "forbidden": "%s のプリンターのデフォルトを保存できるのは管理者だけです。\n"
-                 "%s: Forbidden\n管理者の名前とパスワードを入力\u2026" % (QUEUE, QUEUE),
+                 "管理者の名前とパスワードを入力\u2026" % QUEUE,
     "title": "管理者が必要です",
     "rejected": "その名前とパスワードは受け付けられませんでした。",
-    "needsAuth": "%s のプリンターのデフォルトを保存するには管理者が必要です。\n%s: Unauthorized"
-                 % (QUEUE, QUEUE),
+    "needsAuth": "%s のプリンターのデフォルトを保存するには管理者が必要です。" % QUEUE,
 }
 
 

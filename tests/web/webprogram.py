@@ -13,6 +13,7 @@ import unittest
 import urllib.error
 import urllib.request
 
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.by import By
 
 TOKEN_HEADER = "X-Colorpanel-Token"
@@ -86,7 +87,11 @@ def chromium(language="en-US"):
 def wait_until(condition, timeout=10.0, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
-        value = condition()
+        try:
+            value = condition()
+        except StaleElementReferenceException:
+            # The page redrew under the look; look again.
+            value = None
         if value:
             return value
         if time.monotonic() > deadline:

@@ -334,13 +334,18 @@ function showRecords(records) {
   for (const record of shown) {
     const text = recordText(record);
     area(record).append(element("p", { class: record.kind }, text,
-      record.detail ? element("span", { class: "detail", text: record.detail }) : null,
+      showsDetail(record) ? element("span", { class: "detail", text: record.detail }) : null,
       record.reason === "forbidden" ? signInButton() : null));
   }
   for (const row of document.querySelectorAll(".concerned")) row.classList.remove("concerned");
   for (const record of shown.filter((r) => r.kind === "refused" || r.kind === "adjusted"))
     for (const concerned of [record, record.conflict].filter(Boolean)) markRow(concerned);
 }
+
+// The platform's or the print service's own words (English, often a
+// program's) only where the page's words cannot say what went wrong.
+const showsDetail = (record) => Boolean(record.detail) && record.kind === "failed" &&
+  (record.reason === "unreachable" || !texts().records.failed[record.reason]);
 
 function recordText(record) {
   const phrases = texts().records;
