@@ -15,8 +15,11 @@ json object(const ui::View& view, const host::PrintSettings& settings) {
            {"hidden", view.isHidden()},
            {"enabled", true},
            {"transparent", false}};
-  if (const auto* control = dynamic_cast<const ui::Control*>(&view))
+  if (const auto* control = dynamic_cast<const ui::Control*>(&view)) {
     out["enabled"] = control->isEnabled();
+    // The page marks the control whose option a record names.
+    if (control->binding()) out["option"] = control->binding()->key;
+  }
   switch (view.kind()) {
     case ui::Kind::view:
     case ui::Kind::window:

@@ -6,7 +6,8 @@
 //   {"kind":"checkbox","name":"tonerSavingButton","title":"Toner Saving",
 //    "state":0,"hidden":false,"enabled":true,"transparent":false}
 //
-// Pop-ups carry "items" (titles) and "selected" (-1: none); matrices "rows",
+// A control bound to a PPD option names it as "option". Pop-ups carry
+// "items" (titles) and "selected" (-1: none); matrices "rows",
 // "columns", "cells" ({title, enabled, transparent}) and "selected"; sliders
 // "min", "max", "value", "ticks", "tickValuesOnly" and, when bound to an option,
 // "stops" ({value, choice, text}: the choice each integer value stands for,

@@ -195,6 +195,7 @@ TEST(SurfaceJson, StatesOfEachKindAndTheWindowsButtonsByTheirRoles) {
   EXPECT_EQ(json["children"][1]["state"], 1);
   EXPECT_EQ(json["children"][1]["transparent"], true);
   EXPECT_EQ(json["children"][2]["hidden"], true);
+  EXPECT_EQ(json["children"][3]["option"], "QXColorMatch");
   EXPECT_EQ(json["children"][3]["stops"],
             (nlohmann::json{{{"value", 0}, {"choice", "Fast"}, {"text", "速度優先"}},
                             {{"value", 1}, {"choice", "Normal"}, {"text", "標準"}},

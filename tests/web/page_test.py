@@ -429,6 +429,10 @@ class EveryScreen:
         self.act("colorMatchingTaskMatrix#2")
         self.assertEqual(self.said("#window-messages"), [("refused", self.words["refusedInWindow"])])
         self.assertEqual(self.said(), [])
+        concerned = self.browser.find_elements(By.CSS_SELECTOR,
+                                               "#window-body .field.concerned [data-option]")
+        self.assertEqual(sorted(c.get_attribute("data-option") for c in concerned),
+                         ["QXColorICMS", "QXColorRenderDict"])
         self.assertTrue(self.control("colorMatchingTaskMatrix#0").is_selected())
         self.assertIsNotNone(self.window_title())
         # Once OK has taken another intent, the same choice is taken.

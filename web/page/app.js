@@ -168,6 +168,7 @@ const sendEvent = (event) => act("event", event);
 function control(object) {
   const common = {
     "data-name": object.name,
+    "data-option": object.option,
     disabled: !object.enabled,
     class: object.transparent ? "transparent" : null,
   };
@@ -197,7 +198,7 @@ function control(object) {
     }
     case "matrix": {
       const group = element("div", { class: "matrix", role: "radiogroup",
-        "data-name": object.name });
+        "data-name": object.name, "data-option": object.option });
       group.style.setProperty("--columns", object.columns);
       object.cells.forEach((cell, index) => {
         const input = element("input", { type: "radio", name: "m-" + object.name,
@@ -325,7 +326,8 @@ function box(object, context) {
 
 // What happened, in the page's words: a refusal or an adjustment inside a
 // window in the window's own area, the rest under the panel; the summary
-// and "Other options" rows concerned are marked. Plain acceptance says nothing.
+// and "Other options" rows and the open window's controls concerned are
+// marked. Plain acceptance says nothing.
 function showRecords(records) {
   const shown = records.filter((record) => record.kind !== "accepted");
   const inWindow = $("window").open;
@@ -372,6 +374,8 @@ function markRow(option) {
       term.nextElementSibling.classList.add("concerned");
     }
   $("o-" + option.option)?.closest(".field").classList.add("concerned");
+  for (const bound of $("window-body").querySelectorAll(`[data-option="${CSS.escape(option.option)}"]`))
+    bound.closest(".field")?.classList.add("concerned");
 }
 
 // Which control had the focus, to give it back after redrawing.
