@@ -200,7 +200,7 @@ bool PrivateCupsd::installFilter(const std::string& name, const std::string& scr
   return writeFile(path, script) && ::chown(path.c_str(), 0, 0) == 0 && ::chmod(path.c_str(), 0755) == 0;
 }
 
-bool PrivateCupsd::writeConfiguration(const std::string& policyLimits) const {
+bool PrivateCupsd::writeConfiguration(const std::string& policyLimits, int loopbackPort) const {
   const std::string& t = root_;
   return writeFile(t + "/etc/cups-files.conf",
                    "ServerRoot " + t + "/etc\n" + "ServerBin " + serverBin() + "\n" + "RequestRoot " + t + "/spool\n" + "TempDir " + t +
@@ -212,7 +212,8 @@ bool PrivateCupsd::writeConfiguration(const std::string& policyLimits) const {
          writeFile(t + "/etc/cupsd.conf",
                    // The tests find each job's lines in the one log, which must not be rotated.
                    "LogLevel debug\nMaxLogSize 0\n"
-                   "Listen " + socket_ + "\n"
+                   "Listen " + socket_ + "\n" +
+                   (loopbackPort ? "Listen 127.0.0.1:" + std::to_string(loopbackPort) + "\n" : "") +
                    "Browsing No\nBrowseLocalProtocols none\nWebInterface No\nDefaultAuthType Basic\n"
                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                    "<Policy default>\n" + policyLimits +
@@ -231,9 +232,10 @@ bool PrivateCupsd::writeConfiguration(const std::string& policyLimits) const {
                    "</Policy>\n");
 }
 
-bool PrivateCupsd::restartWithPolicy(const std::string& policyLimits, std::string& why) {
+bool PrivateCupsd::restartWithPolicy(const std::string& policyLimits, std::string& why,
+                                     int loopbackPort) {
   stop();
-  if (!writeConfiguration(policyLimits)) {
+  if (!writeConfiguration(policyLimits, loopbackPort)) {
     why = "cannot write the scheduler's configuration";
     return false;
   }

@@ -86,7 +86,9 @@ class PrivateCupsd {
   // Stops the scheduler and starts it again, its queues kept, with these <Limit>
   // blocks first in its default policy (for example one that refuses an operation);
   // false, with the reason in why, when it does not come back.
-  bool restartWithPolicy(const std::string& policyLimits, std::string& why);
+  // With a loopback port the scheduler also listens on 127.0.0.1 there, where
+  // clients come over TCP, without the peer credentials of its socket.
+  bool restartWithPolicy(const std::string& policyLimits, std::string& why, int loopbackPort = 0);
 
   // Empties the queue's output file, submits the file with lp and waits until the job
   // has ended (completed, stopped, cancelled or aborted). Absent when lp refused it;
@@ -108,7 +110,7 @@ class PrivateCupsd {
  private:
   PrivateCupsd() = default;
   bool makeServerBin(const std::string& filterBinary) const;
-  bool writeConfiguration(const std::string& policyLimits) const;
+  bool writeConfiguration(const std::string& policyLimits, int loopbackPort = 0) const;
   bool launch(std::string& why);
   void stop();
 

@@ -74,6 +74,9 @@ class AdministratorWanted:
     for again; the right one saves, sent with that one save."""
     PROGRAM = PROGRAM
     args = []
+    over_tcp = False
+    # Started from a terminal, where libcups would ask for a password.
+    terminal = True
     WRONG_PASSWORD = "not-the-password-1234"
 
     @classmethod
@@ -101,10 +104,16 @@ class AdministratorWanted:
                   else "False")
         self.browser.find_element(By.ID, "save-printer").click()
         self.settled()
-        self.assertEqual(self.said(), [("failed", self.words["forbidden"])])
-        self.assertFalse(self.auth_open())
-        self.browser.find_element(By.CSS_SELECTOR, "#messages .sign-in").click()
-        self.assertTrue(self.auth_open())
+        if self.over_tcp:
+            # No peer credentials: cupsd wants a name and password, which the
+            # page asks for at once.
+            self.assertEqual(self.said(), [("failed", self.words["needsAuth"])])
+            wait_until(self.auth_open, what="the administrator window")
+        else:
+            self.assertEqual(self.said(), [("failed", self.words["forbidden"])])
+            self.assertFalse(self.auth_open())
+            self.browser.find_element(By.CSS_SELECTOR, "#messages .sign-in").click()
+            self.assertTrue(self.auth_open())
         self.assertEqual(self.browser.find_element(By.ID, "auth-title").text, self.words["title"])
         self.assertEqual(self.browser.switch_to.active_element.get_attribute("id"), "auth-user")
         return wanted
@@ -123,6 +132,8 @@ class AdministratorWanted:
         return found and found.group(1)
 
     def assert_password_said_nowhere(self, password):
+        # Nothing was asked on the program's terminal.
+        self.assertEqual(self.program.terminal_text(), "")
         status, out, err = self.program.stop()
         self.assertEqual(status, 0, err)
         self.assertNotIn(password, out + err)
@@ -196,6 +207,14 @@ class EnglishAdministratorWanted(AdministratorWanted, BrowserPage):
 class JapaneseAdministratorWanted(AdministratorWanted, BrowserPage):
     args = ["--lang", "ja"]
     words = JAPANESE
+
+
+class EnglishAdministratorOverTcp(EnglishAdministratorWanted):
+    over_tcp = True
+
+
+class JapaneseAdministratorOverTcp(JapaneseAdministratorWanted):
+    over_tcp = True
 
 
 if __name__ == "__main__":

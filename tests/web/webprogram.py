@@ -2,12 +2,15 @@
 in headless Chromium; shared by the page tests, the load test and the
 screenshots."""
 import contextlib
+import fcntl
 import os
+import pty
 import re
 import shutil
 import signal
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 import urllib.error
@@ -24,10 +27,20 @@ AXE = os.environ.get("COLORPANEL_AXE", "/usr/local/lib/node_modules/axe-core/axe
 class WebProgram:
     """One run of the program; `url` is the address it prints."""
 
-    def __init__(self, program, args, env=None):
+    def __init__(self, program, args, env=None, terminal=False):
+        """With `terminal` the program runs in a session of its own whose
+        controlling terminal is a pseudo-terminal on its standard input, as
+        when started from a shell; `terminal_text` reads what was written there."""
+        self.terminal = None
+        tty = None
+        if terminal:
+            self.terminal, tty = pty.openpty()
         self.process = subprocess.Popen(
-            [program, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-            env={**os.environ, **(env or {})})
+            [program, *args], stdin=tty, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            text=True, env={**os.environ, **(env or {})}, start_new_session=terminal,
+            preexec_fn=(lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) if terminal else None)
+        if tty is not None:
+            os.close(tty)
         first = self.process.stdout.readline()
         found = re.search(r"http://127\.0\.0\.1:(\d+)/([0-9a-f]{32})/", first)
         if not found:
@@ -54,11 +67,23 @@ class WebProgram:
         except urllib.error.HTTPError as error:
             return error.code, error.read().decode()
 
+    def terminal_text(self):
+        """What the program wrote on its terminal so far (or asked there)."""
+        os.set_blocking(self.terminal, False)
+        text = b""
+        with contextlib.suppress(BlockingIOError, OSError):
+            while chunk := os.read(self.terminal, 4096):
+                text += chunk
+        return text.decode(errors="replace")
+
     def stop(self, sig=signal.SIGTERM, timeout=30):
         """Ends the program with the signal; (exit status, stdout, stderr)."""
         if self.process.poll() is None:
             self.process.send_signal(sig)
         out, err = self.process.communicate(timeout=timeout)
+        if self.terminal is not None:
+            os.close(self.terminal)
+            self.terminal = None
         return self.process.returncode, out, err
 
 
@@ -105,6 +130,7 @@ class BrowserPage(unittest.TestCase):
     the page shows read as a person reads it."""
     language = "en-US"
     PROGRAM = None  # the built program, set by the test
+    terminal = False  # the program started from a terminal (WebProgram)
 
     @classmethod
     def setUpClass(cls):
@@ -118,7 +144,7 @@ class BrowserPage(unittest.TestCase):
     def setUp(self):
         self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
-        self.program = WebProgram(self.PROGRAM, self.program_args())
+        self.program = WebProgram(self.PROGRAM, self.program_args(), terminal=self.terminal)
         self.browser.get(self.program.url)
         wait_until(lambda: self.control("colorModeMatrix#0"), what="the panel")
 
