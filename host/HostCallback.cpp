@@ -12,19 +12,13 @@ bool NegotiatingHostCallback::willChangePPDOptionKeyValue(
   }
   const ChangeOutcome outcome = settings_.offer(*option, *choice);
   if (!outcome.accepted) {
-    Record refused(Record::Kind::refused, outcome.conflicts.empty() ? "unknown" : "");
-    refused.subject = settings_.named(*option, *choice);
-    if (!outcome.conflicts.empty())
-      refused.conflict =
-          settings_.named(outcome.conflicts.front().option, outcome.conflicts.front().choice);
-    else
-      refused.detail = outcome.reason;
-    record_(std::move(refused));
+    const bool unknown = outcome.conflicts.empty();
+    record_(refusalOf(settings_, *option, *choice, outcome.conflicts, unknown ? "unknown" : "",
+                      unknown ? outcome.reason : ""));
     return false;
   }
   for (const ChoiceMove& move : outcome.moved)
-    record_(Record::move(Record::Kind::accepted, settings_.named(move.option, move.to), move.from,
-                         move.from.empty() ? "" : settings_.choiceText(move.option, move.from)));
+    record_(moveOf(Record::Kind::accepted, settings_, move));
   return true;
 }
 

@@ -115,20 +115,26 @@ ChangeOutcome PrintSettings::offer(std::string_view optionName, std::string_view
   ChangeOutcome outcome;
   const std::optional<Target> found = target(optionName, choiceName, &outcome.reason);
   if (!found) return outcome;
-  auto [option, choice] = *found;
   const std::vector<MarkedChoice> before = allMarked();
-  ppdMarkOption(ppd_, option->keyword, choice->choice);
-  ppdConflicts(ppd_);
-  if (option->conflicted) {
-    outcome.conflicts = conflictsWith(option->keyword, choice->choice);
+  if (std::optional<std::vector<MarkedChoice>> refused = markUnlessConflicting(*found, before)) {
+    outcome.conflicts = std::move(*refused);
     outcome.reason = "conflicts with " + describe(outcome.conflicts);
-    restoreMarks(before);
     return outcome;
   }
   outcome.accepted = true;
   outcome.moved = movesSince(before);
   noteMoves(outcome.moved);
   return outcome;
+}
+
+std::optional<std::vector<MarkedChoice>> PrintSettings::markUnlessConflicting(
+    const Target& change, const std::vector<MarkedChoice>& before) {
+  ppdMarkOption(ppd_, change.option->keyword, change.choice->choice);
+  ppdConflicts(ppd_);
+  if (!change.option->conflicted) return std::nullopt;
+  std::vector<MarkedChoice> conflicts = conflictsWith(change.option->keyword, change.choice->choice);
+  restoreMarks(before);
+  return conflicts;
 }
 
 std::vector<MarkedChoice> PrintSettings::conflictsInTurn(const std::vector<MarkedChoice>& rows,
@@ -139,13 +145,8 @@ std::vector<MarkedChoice> PrintSettings::conflictsInTurn(const std::vector<Marke
     std::string why;
     const std::optional<Target> found = target(rows[row].option, rows[row].choice, &why);
     if (!found) continue;
-    auto [option, choice] = *found;
-    const std::vector<MarkedChoice> taken = allMarked();
-    ppdMarkOption(ppd_, option->keyword, choice->choice);
-    ppdConflicts(ppd_);
-    if (!option->conflicted) continue;
-    if (row == asked) conflicts = conflictsWith(option->keyword, choice->choice);
-    restoreMarks(taken);
+    std::optional<std::vector<MarkedChoice>> refused = markUnlessConflicting(*found, allMarked());
+    if (refused && row == asked) conflicts = std::move(*refused);
   }
   restoreMarks(before);
   return conflicts;

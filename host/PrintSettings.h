@@ -153,6 +153,11 @@ class PrintSettings {
   std::optional<Target> target(std::string_view option, std::string_view choice,
                                std::string* why) const;
   std::vector<MarkedChoice> allMarked() const;
+  // Marks the change; when its option then takes part in a conflict
+  // (ppdConflicts), puts the marks back to `before` (what is marked now) and
+  // gives the marked choices it conflicts with.
+  std::optional<std::vector<MarkedChoice>> markUnlessConflicting(
+      const Target& change, const std::vector<MarkedChoice>& before);
   // Marks the choices of `before` again (an option that had none and has no
   // default stays unmarked).
   void restoreMarks(const std::vector<MarkedChoice>& before);

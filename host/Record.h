@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "PrintSettings.h"
 
@@ -43,5 +44,15 @@ struct Record {
 };
 
 std::string_view kindName(Record::Kind kind);
+
+// A refused change of option to choice, with the PPD's texts, naming the
+// first of the marked choices it conflicts with (none when it conflicts
+// with nothing).
+Record refusalOf(const PrintSettings& settings, std::string_view option, std::string_view choice,
+                 const std::vector<MarkedChoice>& conflicts, std::string reason = {},
+                 std::string detail = {});
+// A marked choice that moved, with the PPD's texts of where it went and
+// where it was.
+Record moveOf(Record::Kind kind, const PrintSettings& settings, const ChoiceMove& move);
 
 }  // namespace host

@@ -163,21 +163,15 @@ void Session::resolveStartupConflicts(const std::vector<std::string>& jobOptions
     const std::vector<MarkedChoice> conflicting = settings_->conflicts();
     if (conflicting.empty()) return;
     if (std::ranges::find(conflicting, *kept) == conflicting.end()) continue;
-    const NamedChoice keptNamed = settings_->named(kept->option, kept->choice);
     const ChangeOutcome outcome = settings_->apply(kept->option, kept->choice);
     if (!outcome.accepted) {
-      Record refused(Record::Kind::refused, "startupConflict");
-      refused.subject = keptNamed;
-      if (!outcome.conflicts.empty())
-        refused.conflict =
-            settings_->named(outcome.conflicts.front().option, outcome.conflicts.front().choice);
-      record(std::move(refused));
+      record(refusalOf(*settings_, kept->option, kept->choice, outcome.conflicts,
+                       "startupConflict"));
       continue;
     }
     for (const ChoiceMove& move : outcome.moved) {
-      Record adjusted = Record::move(Record::Kind::adjusted, settings_->named(move.option, move.to),
-                                     move.from, settings_->choiceText(move.option, move.from));
-      adjusted.conflict = keptNamed;
+      Record adjusted = moveOf(Record::Kind::adjusted, *settings_, move);
+      adjusted.conflict = settings_->named(kept->option, kept->choice);
       adjusted.reason = "startupConflict";
       record(std::move(adjusted));
     }
@@ -188,20 +182,12 @@ bool Session::changeElsewhere(std::string_view option, std::string_view choice) 
   if (!leavePanel()) return false;
   printext::PDEPanel& panel = *panels_.front();
   const ChangeOutcome outcome = settings_->apply(option, choice);
-  if (!outcome.accepted) {
-    Record refused(Record::Kind::refused, outcome.conflicts.empty() ? "unknown" : "",
-                   outcome.reason);
-    refused.subject = settings_->named(option, choice);
-    if (!outcome.conflicts.empty())
-      refused.conflict =
-          settings_->named(outcome.conflicts.front().option, outcome.conflicts.front().choice);
-    record(std::move(refused));
-  }
+  if (!outcome.accepted)
+    record(refusalOf(*settings_, option, choice, outcome.conflicts,
+                     outcome.conflicts.empty() ? "unknown" : "", outcome.reason));
   for (const ChoiceMove& move : outcome.moved) {
     const bool asked = sameIgnoringCase(move.option, option);
-    Record moved = Record::move(asked ? Record::Kind::accepted : Record::Kind::adjusted,
-                                settings_->named(move.option, move.to), move.from,
-                                move.from.empty() ? "" : settings_->choiceText(move.option, move.from));
+    Record moved = moveOf(asked ? Record::Kind::accepted : Record::Kind::adjusted, *settings_, move);
     if (!asked) moved.conflict = settings_->named(option, choice);
     record(std::move(moved));
     // Keywords are matched as libcups matches them, ignoring case; the
@@ -241,10 +227,7 @@ bool Session::refusedInWindow(const ui::Event& input) {
   if (!askedRow) return false;
   const std::vector<MarkedChoice> conflicts = settings_->conflictsInTurn(rows, *askedRow);
   if (conflicts.empty()) return false;
-  Record refused(Record::Kind::refused);
-  refused.subject = settings_->named(asked->option, asked->choice);
-  refused.conflict = settings_->named(conflicts.front().option, conflicts.front().choice);
-  record(std::move(refused));
+  record(refusalOf(*settings_, asked->option, asked->choice, conflicts));
   return true;
 }
 

@@ -75,9 +75,7 @@ std::string Dialog::run() {
     lastLp_ = lp;
   }
   changed();
-  std::vector<host::Record> records = std::exchange(records_, {});
-  for (host::Record& record : session_->takeRecords()) records.push_back(std::move(record));
-  if (closeJob_) closeJob_->reply.set_value(answer(200, nullptr, records, lp));
+  if (closeJob_) closeJob_->reply.set_value(answer(200, nullptr, takeRecords(), lp));
   for (Job& left : jobs_.close()) left.reply.set_value(closedReply());
   app.setEventSource(nullptr);
   return lp;
@@ -161,8 +159,7 @@ void Dialog::carryOut(Job& job) {
                               : record.reason == "unreachable"         ? 503
                                                                        : 502;
       records_.push_back(std::move(record));
-      return job.reply.set_value(
-          status == 200 ? stateReply(std::nullopt) : answer(status, state(std::nullopt), takeRecords()));
+      return job.reply.set_value(answer(status, state(std::nullopt), takeRecords()));
     }
     case Job::Kind::revert: {
       if (!setup_.save) return job.reply.set_value(failure(400, "notSaveable"));

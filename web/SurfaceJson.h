@@ -12,8 +12,9 @@
 // "min", "max", "value", "ticks", "tickValuesOnly" and, when bound to an option,
 // "stops" ({value, choice, text}: the choice each integer value stands for,
 // with its PPD text); labels their text as
-// "title". A window also carries its "title" and, as "cancel", the name of the
-// button Escape presses (its Cancel button), or null.
+// "title". A window also carries its "title" and, as "ok", "cancel" and
+// "defaults", the names of its buttons with those roles (what the page's
+// Enter and Escape press), or null.
 #include <nlohmann/json.hpp>
 
 namespace ui {
