@@ -1,0 +1,116 @@
+#include "App.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "AppSetup.h"
+#include "DriverData.h"
+#include "JobPrinting.h"
+#include "RequestGate.h"
+#include "StateFile.h"
+
+namespace {
+
+// The application runs one system for its whole life; PAPPL's callbacks reach it here.
+AppContext* theContext = nullptr;
+std::string* theStateFile = nullptr;
+pappl_pr_driver_t theDrivers[1] = {{kDriverName, "Quorin colour PostScript printer", nullptr, nullptr}};
+
+const char* const kDocumentFormats[] = {"application/pdf", "application/postscript", "text/plain", "image/jpeg",
+                                        "image/png", "application/octet-stream"};
+
+const char* optionOr(int numOptions, cups_option_t* options, const char* name, const char* fallback) {
+  const char* value = cupsGetOption(name, numOptions, options);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+pappl_loglevel_t logLevel(const char* name) {
+  static const std::pair<const char*, pappl_loglevel_t> kLevels[] = {{"debug", PAPPL_LOGLEVEL_DEBUG},
+                                                                      {"info", PAPPL_LOGLEVEL_INFO},
+                                                                      {"warn", PAPPL_LOGLEVEL_WARN},
+                                                                      {"error", PAPPL_LOGLEVEL_ERROR},
+                                                                      {"fatal", PAPPL_LOGLEVEL_FATAL}};
+  for (const auto& [levelName, level] : kLevels)
+    if (std::strcmp(name, levelName) == 0) return level;
+  return PAPPL_LOGLEVEL_INFO;
+}
+
+bool printPostScript(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+  return printDocument(job, device, theContext);
+}
+
+bool reportStatus(pappl_printer_t* printer) {
+  setUnknownSupplies(printer);
+  return true;
+}
+
+}  // namespace
+
+int appDrivers(pappl_pr_driver_t** drivers) {
+  *drivers = theDrivers;
+  return 1;
+}
+
+bool makeDriver(pappl_system_t*, const char* driverName, const char*, const char*, pappl_pr_driver_data_t* data,
+                ipp_t** attributes, void*) {
+  if (theContext == nullptr || std::strcmp(driverName, kDriverName) != 0) return false;
+  fillDriverData(theContext->model, *data);
+  data->printfile_cb = printPostScript;
+  data->rstartjob_cb = printRasterJob;
+  data->rstartpage_cb = ignoreRasterPage;
+  data->rwriteline_cb = ignoreRasterLine;
+  data->rendpage_cb = ignoreRasterPage;
+  data->rendjob_cb = endRasterJob;
+  data->status_cb = reportStatus;
+  *attributes = driverAttributes(theContext->model);
+  return true;
+}
+
+std::string serverSocketPath(const char* programName) {
+  const char* slash = std::strrchr(programName, '/');
+  const std::string base = slash != nullptr ? slash + 1 : programName;
+  if (getuid() == 0) return "/run/" + base + ".sock";
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp != nullptr ? tmp : "/tmp") + "/" + base + std::to_string(getuid()) + ".sock";
+}
+
+pappl_system_t* createSystem(int numOptions, cups_option_t* options, void* data) {
+  std::string why;
+  std::unique_ptr<AppContext> context = setUpApp(numOptions, options, why);
+  if (context == nullptr) {
+    std::fprintf(stderr, "quorin-printer-app: %s\n", why.c_str());
+    return nullptr;
+  }
+  const char* programName = static_cast<const char*>(data);
+  const int port = std::atoi(optionOr(numOptions, options, "server-port", "8000"));
+  const char* authService = optionOr(numOptions, options, "auth-service", "quorin-printer-app");
+  pappl_system_t* system = papplSystemCreate(
+      static_cast<pappl_soptions_t>(PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE |
+                                    PAPPL_SOPTIONS_WEB_LOG | PAPPL_SOPTIONS_WEB_SECURITY),
+      optionOr(numOptions, options, "server-name", "Quorin Printer Application"), port, "_print,_universal",
+      context->folders.spool.c_str(), optionOr(numOptions, options, "log-file", "-"),
+      logLevel(optionOr(numOptions, options, "log-level", "info")), authService, false);
+  if (system == nullptr) return nullptr;
+  papplSystemSetAdminGroup(system, optionOr(numOptions, options, "admin-group", "lpadmin"));
+  papplSystemAddListeners(system, serverSocketPath(programName).c_str());
+  papplSystemAddListeners(system, optionOr(numOptions, options, "listen-hostname", nullptr));
+  papplSystemSetFooterHTML(system, "Quorin colour PostScript printers");
+
+  theContext = context.release();
+  setRasterContext(theContext);
+  papplSystemSetPrinterDrivers(system, 1, theDrivers, nullptr, nullptr, makeDriver, theContext);
+  for (const char* format : kDocumentFormats)
+    papplSystemAddMIMEFilter(system, format, kDriverFormat, printDocument, theContext);
+  papplSystemSetAuthCallback(system, "Basic", gateRequest, theContext);
+  for (const std::string& language : theContext->model.languages)
+    papplSystemAddStringsData(system, ("/quorin/" + language + ".strings").c_str(), language.c_str(),
+                              stringsFor(theContext->model, language).c_str());
+
+  theStateFile = new std::string(theContext->folders.stateFile());
+  papplSystemLoadState(system, theStateFile->c_str());
+  papplSystemSetSaveCallback(system, saveStateSafely, theStateFile);
+  return system;
+}

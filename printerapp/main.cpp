@@ -1,0 +1,13 @@
+// quorin-printer-app: the driver as an IPP Everywhere printer application, with PAPPL's
+// usual command line (server, add, submit, drivers, printers, jobs, shutdown, ...).
+
+#include <pappl/pappl.h>
+
+#include "App.h"
+
+int main(int argc, char* argv[]) {
+  pappl_pr_driver_t* drivers = nullptr;
+  const int count = appDrivers(&drivers);
+  return papplMainloop(argc, argv, "0.1.0", "Quorin colour PostScript printers", count, drivers, nullptr,
+                       makeDriver, nullptr, nullptr, createSystem, nullptr, argv[0]);
+}
