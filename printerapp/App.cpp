@@ -10,6 +10,7 @@
 #include "DriverData.h"
 #include "JobPrinting.h"
 #include "RequestGate.h"
+#include "SecretsPage.h"
 #include "StateFile.h"
 
 namespace {
@@ -106,8 +107,11 @@ pappl_system_t* createSystem(int numOptions, cups_option_t* options, void* data)
     papplSystemAddMIMEFilter(system, format, kDriverFormat, printDocument, theContext);
   papplSystemSetAuthCallback(system, "Basic", gateRequest, theContext);
   for (const std::string& language : theContext->model.languages)
-    papplSystemAddStringsData(system, ("/quorin/" + language + ".strings").c_str(), language.c_str(),
-                              stringsFor(theContext->model, language).c_str());
+    papplSystemAddStringsData(
+        system, ("/quorin/" + language + ".strings").c_str(), language.c_str(),
+        (stringsFor(theContext->model, language) + secretsPageStrings(language)).c_str());
+  papplSystemAddResourceCallback(system, kSecretsPath, "text/html", serveSecretsPage, theContext);
+  papplSystemAddLink(system, "My Print Secrets", kSecretsPath, PAPPL_LOPTIONS_NAVIGATION);
 
   theStateFile = new std::string(theContext->folders.stateFile());
   papplSystemLoadState(system, theStateFile->c_str());

@@ -18,23 +18,6 @@
 
 namespace {
 
-struct Login {
-  bool given = false;
-  bool valid = false;
-  std::string user;
-};
-
-Login loginOf(pappl_client_t* client) {
-  Login login;
-  const char* header = httpGetField(papplClientGetHTTP(client), HTTP_FIELD_AUTHORIZATION);
-  std::string password;
-  login.given = header != nullptr && *header != '\0' && basicCredentials(header, login.user, password);
-  const char* service = papplSystemGetAuthService(papplClientGetSystem(client));
-  login.valid = login.given && isUsersPassword(service != nullptr ? service : "quorin-printer-app", login.user, password);
-  sodium_memzero(password.data(), password.size());
-  return login;
-}
-
 bool isInGroup(const std::string& user, gid_t group) {
   const passwd* account = getpwnam(user.c_str());
   if (account == nullptr) return false;

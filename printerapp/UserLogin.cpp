@@ -52,3 +52,14 @@ bool isUsersPassword(const std::string& service, const std::string& user, const 
   pam_end(handle, status);
   return status == PAM_SUCCESS;
 }
+
+Login loginOf(pappl_client_t* client) {
+  Login login;
+  const char* header = httpGetField(papplClientGetHTTP(client), HTTP_FIELD_AUTHORIZATION);
+  std::string password;
+  login.given = header != nullptr && *header != '\0' && basicCredentials(header, login.user, password);
+  const char* service = papplSystemGetAuthService(papplClientGetSystem(client));
+  login.valid = login.given && isUsersPassword(service != nullptr ? service : "quorin-printer-app", login.user, password);
+  sodium_memzero(password.data(), password.size());
+  return login;
+}
