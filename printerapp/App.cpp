@@ -110,6 +110,8 @@ pappl_system_t* createSystem(int numOptions, cups_option_t* options, void* data)
     papplSystemAddStringsData(
         system, ("/quorin/" + language + ".strings").c_str(), language.c_str(),
         (stringsFor(theContext->model, language) + secretsPageStrings(language)).c_str());
+  // The driver's PPD, for the colour panel's page: it holds no per-user values.
+  papplSystemAddResourceFile(system, "/quorin/driver.ppd", "application/vnd.cups-ppd", theContext->ppd.c_str());
   papplSystemAddResourceCallback(system, kSecretsPath, "text/html", serveSecretsPage, theContext);
   papplSystemAddLink(system, "My Print Secrets", kSecretsPath, PAPPL_LOPTIONS_NAVIGATION);
 
