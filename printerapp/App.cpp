@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "AppSetup.h"
 #include "DriverData.h"
@@ -43,6 +44,21 @@ bool printPostScript(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* devi
   return printDocument(job, device, theContext);
 }
 
+std::string stringsPath(const std::string& language) { return "/quorin/" + language + ".strings"; }
+
+void addStringsAttributes(pappl_system_t* system, ipp_t* attributes) {
+  char host[256] = "localhost";
+  papplSystemGetHostName(system, host, sizeof host);
+  std::vector<const char*> languages;
+  for (const std::string& language : theContext->model.languages) languages.push_back(language.c_str());
+  ippAddStrings(attributes, IPP_TAG_PRINTER, IPP_TAG_LANGUAGE, "printer-strings-languages-supported",
+                static_cast<int>(languages.size()), nullptr, languages.data());
+  char uri[1024];
+  httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "http", nullptr, host, papplSystemGetHostPort(system),
+                  stringsPath("en").c_str());
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-strings-uri", nullptr, uri);
+}
+
 bool reportStatus(pappl_printer_t* printer) {
   setUnknownSupplies(printer);
   return true;
@@ -55,7 +71,7 @@ int appDrivers(pappl_pr_driver_t** drivers) {
   return 1;
 }
 
-bool makeDriver(pappl_system_t*, const char* driverName, const char*, const char*, pappl_pr_driver_data_t* data,
+bool makeDriver(pappl_system_t* system, const char* driverName, const char*, const char*, pappl_pr_driver_data_t* data,
                 ipp_t** attributes, void*) {
   if (theContext == nullptr || std::strcmp(driverName, kDriverName) != 0) return false;
   fillDriverData(theContext->model, *data);
@@ -67,6 +83,7 @@ bool makeDriver(pappl_system_t*, const char* driverName, const char*, const char
   data->rendjob_cb = endRasterJob;
   data->status_cb = reportStatus;
   *attributes = driverAttributes(theContext->model);
+  addStringsAttributes(system, *attributes);
   return true;
 }
 
@@ -106,10 +123,15 @@ pappl_system_t* createSystem(int numOptions, cups_option_t* options, void* data)
   for (const char* format : kDocumentFormats)
     papplSystemAddMIMEFilter(system, format, kDriverFormat, printDocument, theContext);
   papplSystemSetAuthCallback(system, "Basic", gateRequest, theContext);
-  for (const std::string& language : theContext->model.languages)
-    papplSystemAddStringsData(
-        system, ("/quorin/" + language + ".strings").c_str(), language.c_str(),
-        (stringsFor(theContext->model, language) + secretsPageStrings(language)).c_str());
+  // The names of options and choices, served as plain files: PAPPL 1.3.1 adds another
+  // printer-strings-languages-supported to the printer at every Get-Printer-Attributes
+  // once a strings file is registered with its language, so the driver's attributes
+  // name them instead.
+  for (const std::string& language : theContext->model.languages) {
+    std::string& strings = theContext->stringsFiles[language];
+    strings = stringsFor(theContext->model, language);
+    papplSystemAddResourceData(system, stringsPath(language).c_str(), "text/strings", strings.data(), strings.size());
+  }
   // The driver's PPD, for the colour panel's page: it holds no per-user values.
   papplSystemAddResourceFile(system, "/quorin/driver.ppd", "application/vnd.cups-ppd", theContext->ppd.c_str());
   papplSystemAddResourceCallback(system, kSecretsPath, "text/html", serveSecretsPage, theContext);

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,4 +31,5 @@ struct AppContext {
   PrinterModel model;
   std::optional<std::pair<uid_t, gid_t>> filterAccount;  // who the filters run as
   std::mutex ppdCopies;   // guards the printers' PPD copies
+  std::map<std::string, std::string> stringsFiles;  // language -> what PAPPL serves, kept while it runs
 };

@@ -104,14 +104,10 @@ ipp_t* driverAttributes(const PrinterModel& model) {
   static const int kNumberUp[] = {1, 2, 4, 6, 9, 16};
   ippAddIntegers(attributes, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "number-up-supported", 6, kNumberUp);
   ippAddInteger(attributes, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "number-up-default", 1);
-  ippAddBoolean(attributes, IPP_TAG_PRINTER, "page-ranges-supported", 1);
   ippAddBoolean(attributes, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
-  addKeywords(attributes, "overrides-supported", {"document-numbers", "pages"});
+  addKeywords(attributes, "overrides-supported", {"document-number", "pages"});
   addKeywords(attributes, "print-rendering-intent-supported", {"auto"});
   addKeywords(attributes, "print-rendering-intent-default", {"auto"});
-  static const int kOrientations[] = {IPP_ORIENT_PORTRAIT, IPP_ORIENT_LANDSCAPE, IPP_ORIENT_REVERSE_LANDSCAPE,
-                                      IPP_ORIENT_REVERSE_PORTRAIT, IPP_ORIENT_NONE};
-  ippAddIntegers(attributes, IPP_TAG_PRINTER, IPP_TAG_ENUM, "orientation-requested-supported", 5, kOrientations);
   return attributes;
 }
 

@@ -47,7 +47,14 @@ const Text kTexts[] = {
      "これらはご自身のジョブにだけ使われ、再び表示されることはありません。"},
 };
 
-const char* text(pappl_client_t* client, const char* english) { return papplClientGetLocString(client, english); }
+// The browser's first language decides; Japanese, else English.
+const char* text(pappl_client_t* client, const char* english) {
+  const char* accepted = httpGetField(papplClientGetHTTP(client), HTTP_FIELD_ACCEPT_LANGUAGE);
+  if (accepted == nullptr || std::strncmp(accepted, "ja", 2) != 0) return english;
+  for (const Text& entry : kTexts)
+    if (std::strcmp(entry.english, english) == 0) return entry.japanese;
+  return english;
+}
 
 bool isStorable(const std::string& value) {
   if (value.empty() || value.size() > 255) return false;
@@ -128,13 +135,4 @@ bool serveSecretsPage(pappl_client_t* client, void* data) {
   papplClientHTMLPuts(client, "</div></div></div>\n");
   papplClientHTMLFooter(client);
   return true;
-}
-
-std::string secretsPageStrings(const std::string& language) {
-  std::string strings;
-  for (const Text& entry : kTexts) {
-    const char* translated = language == "ja" ? entry.japanese : entry.english;
-    strings += "\"" + std::string(entry.english) + "\" = \"" + translated + "\";\n";
-  }
-  return strings;
 }

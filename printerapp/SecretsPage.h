@@ -6,12 +6,7 @@
 
 #include <pappl/pappl.h>
 
-#include <string>
-
 inline constexpr const char* kSecretsPath = "/secrets";
 
 // PAPPL's resource callback; data is the AppContext.
 bool serveSecretsPage(pappl_client_t* client, void* data);
-
-// The page's texts in a language, as a strings file for papplSystemAddStringsData.
-std::string secretsPageStrings(const std::string& language);
