@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "IppNames.h"
+#include "common/EnvironmentOverride.h"
 
 namespace {
 
@@ -28,6 +29,22 @@ std::string translation(ppd_file_t* ppd, const std::string& language, const std:
   return attribute != nullptr ? attribute->text : "";
 }
 
+// libcups keeps the translations of the language it opens a PPD in only.
+PpdHandle openIn(const std::string& ppdPath, const std::string& language) {
+  const EnvironmentOverride languageForLibcups("LC_ALL", language == "en" ? "C" : language);
+  return PpdHandle(ppdOpenFile(ppdPath.c_str()), &ppdClose);
+}
+
+void addTranslations(const std::string& ppdPath, const std::string& language, PrinterModel& model) {
+  PpdHandle ppd = openIn(ppdPath, language);
+  if (ppd == nullptr) return;
+  for (ModelOption& option : model.options) {
+    option.texts[language] = translation(ppd.get(), language, "Translation", option.keyword);
+    for (ModelChoice& choice : option.choices)
+      choice.texts[language] = translation(ppd.get(), language, option.keyword, choice.keyword);
+  }
+}
+
 std::vector<std::string> languagesOf(ppd_file_t* ppd) {
   std::vector<std::string> languages{"en"};
   if (const char* listed = attributeValue(ppd, "cupsLanguages")) {
@@ -38,18 +55,13 @@ std::vector<std::string> languagesOf(ppd_file_t* ppd) {
   return languages;
 }
 
-ModelOption modelOption(ppd_file_t* ppd, const ppd_option_t& option, const std::vector<std::string>& languages) {
+ModelOption modelOption(const ppd_option_t& option) {
   ModelOption model{.keyword = option.keyword, .attribute = vendorAttributeFor(option.keyword),
-                    .defaultChoice = option.defchoice, .texts = {}, .choices = {}};
-  for (const std::string& language : languages)
-    model.texts[language] = language == "en" ? option.text : translation(ppd, language, "Translation", option.keyword);
+                    .defaultChoice = option.defchoice, .texts = {{"en", option.text}}, .choices = {}};
   for (int i = 0; i < option.num_choices; ++i) {
     const ppd_choice_t& choice = option.choices[i];
-    ModelChoice modelChoice{.keyword = choice.choice, .ippValue = ippKeywordFor(choice.choice), .texts = {}};
-    for (const std::string& language : languages)
-      modelChoice.texts[language] =
-          language == "en" ? choice.text : translation(ppd, language, option.keyword, choice.choice);
-    model.choices.push_back(std::move(modelChoice));
+    model.choices.push_back(
+        {.keyword = choice.choice, .ippValue = ippKeywordFor(choice.choice), .texts = {{"en", choice.text}}});
   }
   return model;
 }
@@ -129,7 +141,7 @@ bool isStandardOption(const std::string& keyword) {
 }
 
 std::optional<PrinterModel> readPrinterModel(const std::string& ppdPath, std::string& why) {
-  PpdHandle ppd(ppdOpenFile(ppdPath.c_str()), &ppdClose);
+  PpdHandle ppd = openIn(ppdPath, "en");
   if (ppd == nullptr) {
     int line = 0;
     why = ppdPath + ": " + ppdErrorString(ppdLastError(&line)) + " (line " + std::to_string(line) + ")";
@@ -151,8 +163,10 @@ std::optional<PrinterModel> readPrinterModel(const std::string& ppdPath, std::st
     const ppd_group_t& group = ppd->groups[g];
     for (int o = 0; o < group.num_options; ++o)
       if (!isStandardOption(group.options[o].keyword))
-        model.options.push_back(modelOption(ppd.get(), group.options[o], model.languages));
+        model.options.push_back(modelOption(group.options[o]));
   }
+  for (const std::string& language : model.languages)
+    if (language != "en") addTranslations(ppdPath, language, model);
   if (model.media.empty()) {
     why = ppdPath + ": no page size that IPP can name";
     return std::nullopt;
