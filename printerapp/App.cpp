@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -113,7 +114,11 @@ pappl_system_t* createSystem(int numOptions, cups_option_t* options, void* data)
       logLevel(optionOr(numOptions, options, "log-level", "info")), authService, false);
   if (system == nullptr) return nullptr;
   papplSystemSetAdminGroup(system, optionOr(numOptions, options, "admin-group", "lpadmin"));
-  papplSystemAddListeners(system, serverSocketPath(programName).c_str());
+  // PAPPL trusts whoever reaches its socket with everything (adding printers, printing
+  // under any name), so only the application's own account may.
+  const std::string socketPath = serverSocketPath(programName);
+  papplSystemAddListeners(system, socketPath.c_str());
+  chmod(socketPath.c_str(), 0600);
   papplSystemAddListeners(system, optionOr(numOptions, options, "listen-hostname", nullptr));
   papplSystemSetFooterHTML(system, "Quorin colour PostScript printers");
 

@@ -87,7 +87,7 @@ bool runJob(AppContext& context, pappl_job_t* job, pappl_device_t* device, const
   chain.copies = options.options->copies;
   chain.stageOptions = options.options->options;
   papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "Options for the filters: %s", chain.stageOptions.c_str());
-  chain.filterOptions = options.options->options + secretOptionsFor(context.folders.secrets, chain.user);
+  chain.filterOptions = options.options->options + secretOptionsFor(context.folders.secrets, chain.user, papplJobGetTimeCreated(job));
   // PAPPL's spool is root's alone; the filters read a copy they may read.
   const DocumentCopy document(papplJobGetFilename(job), context);
   if (!document.ok()) return failJob(job, "Cannot copy the document for the filters: " + document.why());

@@ -1,6 +1,7 @@
 #include "SecretStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,8 +72,11 @@ bool writeSecrets(const std::string& folder, const std::string& user, const Secr
   return true;
 }
 
-std::string secretOptionsFor(const std::string& folder, const std::string& user) {
+std::string secretOptionsFor(const std::string& folder, const std::string& user, time_t jobCreated) {
   std::string options;
+  struct stat info {};
+  if (!isStorableUser(user) || stat(pathFor(folder, user).c_str(), &info) != 0 || info.st_mtime > jobCreated)
+    return options;
   for (const auto& [name, value] : readSecrets(folder, user)) options += " " + name + "=" + value;
   return options;
 }

@@ -4,6 +4,7 @@
 // logged and shown to other users, a secret must never be one. One file per user, 0600
 // in a folder only the application can enter; read when the user's job prints.
 
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,5 +23,7 @@ Secrets readSecrets(const std::string& folder, const std::string& user);
 // Replaces the user's secrets; an empty set removes the file. False when it cannot.
 bool writeSecrets(const std::string& folder, const std::string& user, const Secrets& secrets);
 
-// The user's secrets as " name=value ..." to append to jobfilter's options.
-std::string secretOptionsFor(const std::string& folder, const std::string& user);
+// The user's secrets as " name=value ..." to append to jobfilter's options, for a job
+// created at `jobCreated`: secrets kept after that are not given to it, since the job
+// was not asked for the user's login when it came.
+std::string secretOptionsFor(const std::string& folder, const std::string& user, time_t jobCreated);

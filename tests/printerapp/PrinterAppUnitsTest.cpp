@@ -171,13 +171,16 @@ TEST(SecretStore, OneUsersSecretsOnlyForThatUser) {
   struct stat info {};
   ASSERT_EQ(stat((folder + "/alice").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_EQ(secretOptionsFor(folder, "alice"), " QXUAPassword=pw-1 QXUAUserName=acct");
-  EXPECT_EQ(secretOptionsFor(folder, "bob"), "");
+  const time_t later = info.st_mtime + 1;
+  // A job that came before the secrets were kept was not asked for the login.
+  EXPECT_EQ(secretOptionsFor(folder, "alice", info.st_mtime - 1), "");
+  EXPECT_EQ(secretOptionsFor(folder, "alice", later), " QXUAPassword=pw-1 QXUAUserName=acct");
+  EXPECT_EQ(secretOptionsFor(folder, "bob", later), "");
   // What could change jobfilter's option string or reach another file is refused.
   EXPECT_FALSE(writeSecrets(folder, "alice", {{"QXUAPassword", "two words"}}));
   EXPECT_FALSE(writeSecrets(folder, "alice", {{"QXControl", "Graph"}}));
   EXPECT_FALSE(writeSecrets(folder, "../alice", {{"QXUAPassword", "pw"}}));
-  EXPECT_EQ(secretOptionsFor(folder, "alice"), " QXUAPassword=pw-1 QXUAUserName=acct");
+  EXPECT_EQ(secretOptionsFor(folder, "alice", later), " QXUAPassword=pw-1 QXUAUserName=acct");
   ASSERT_TRUE(writeSecrets(folder, "alice", {}));
   EXPECT_FALSE(std::filesystem::exists(folder + "/alice"));
   std::filesystem::remove_all(folder);
