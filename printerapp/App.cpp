@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,7 @@ namespace {
 // The application runs one system for its whole life; PAPPL's callbacks reach it here.
 AppContext* theContext = nullptr;
 std::string* theStateFile = nullptr;
+std::string* theSocketPath = nullptr;
 pappl_pr_driver_t theDrivers[1] = {{kDriverName, "Quorin colour PostScript printer", nullptr, nullptr}};
 
 const char* const kDocumentFormats[] = {"application/pdf", "application/postscript", "text/plain", "image/jpeg",
@@ -58,6 +60,16 @@ void addStringsAttributes(pappl_system_t* system, ipp_t* attributes) {
   httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "http", nullptr, host, papplSystemGetHostPort(system),
                   stringsPath("en").c_str());
   ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-strings-uri", nullptr, uri);
+}
+
+// Runs until the socket is there and restricted; false ends the timer.
+bool restrictSocket(pappl_system_t* system, void* data) {
+  const auto& path = *static_cast<const std::string*>(data);
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return true;
+  if ((info.st_mode & 0777) != 0600 && chmod(path.c_str(), 0600) != 0)
+    papplLog(system, PAPPL_LOGLEVEL_ERROR, "Cannot restrict %s: %s", path.c_str(), std::strerror(errno));
+  return false;
 }
 
 bool reportStatus(pappl_printer_t* printer) {
@@ -115,10 +127,11 @@ pappl_system_t* createSystem(int numOptions, cups_option_t* options, void* data)
   if (system == nullptr) return nullptr;
   papplSystemSetAdminGroup(system, optionOr(numOptions, options, "admin-group", "lpadmin"));
   // PAPPL trusts whoever reaches its socket with everything (adding printers, printing
-  // under any name), so only the application's own account may.
-  const std::string socketPath = serverSocketPath(programName);
-  papplSystemAddListeners(system, socketPath.c_str());
-  chmod(socketPath.c_str(), 0600);
+  // under any name), so only the application's own account may. papplMainloop makes
+  // the socket open to all once the system runs; it is closed down then.
+  theSocketPath = new std::string(serverSocketPath(programName));
+  if (!papplSystemAddTimerCallback(system, 0, 1, restrictSocket, theSocketPath))
+    papplLog(system, PAPPL_LOGLEVEL_ERROR, "Cannot watch the socket %s.", theSocketPath->c_str());
   papplSystemAddListeners(system, optionOr(numOptions, options, "listen-hostname", nullptr));
   papplSystemSetFooterHTML(system, "Quorin colour PostScript printers");
 
