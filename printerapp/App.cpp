@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppSetup.h"
+#include "ColourPanel.h"
 #include "DriverData.h"
 #include "JobPrinting.h"
 #include "RequestGate.h"
@@ -74,6 +75,7 @@ bool restrictSocket(pappl_system_t* system, void* data) {
 
 bool reportStatus(pappl_printer_t* printer) {
   setUnknownSupplies(printer);
+  linkColourPanel(printer);
   return true;
 }
 
@@ -152,6 +154,8 @@ pappl_system_t* createSystem(int numOptions, cups_option_t* options, void* data)
   }
   // The driver's PPD, for the colour panel's page: it holds no per-user values.
   papplSystemAddResourceFile(system, "/quorin/driver.ppd", "application/vnd.cups-ppd", theContext->ppd.c_str());
+  setColourPanelSocket(*theSocketPath);
+  papplSystemAddResourceCallback(system, kColourPanelPath, "text/html", serveColourPanel, theContext);
   papplSystemAddResourceCallback(system, kSecretsPath, "text/html", serveSecretsPage, theContext);
   papplSystemAddLink(system, "My Print Secrets", kSecretsPath, PAPPL_LOPTIONS_NAVIGATION);
 

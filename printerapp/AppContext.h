@@ -28,6 +28,7 @@ struct AppContext {
   std::string ppd;        // the driver's PPD
   std::string jobfilter;
   std::string cupsfilter = "cupsfilter";
+  std::string colorpanelWeb;  // the colour panel's page, started for a printer's defaults
   PrinterModel model;
   std::optional<std::pair<uid_t, gid_t>> filterAccount;  // who the filters run as
   std::mutex ppdCopies;   // guards the printers' PPD copies

@@ -12,6 +12,7 @@
 inline constexpr const char* kDefaultStateDirectory = "/var/lib/quorin-printer-app";
 inline constexpr const char* kDefaultPpd = "/usr/share/ppd/quorin/quorin-color.ppd";
 inline constexpr const char* kDefaultJobfilter = "/usr/lib/cups/filter/jobfilter";
+inline constexpr const char* kDefaultColorpanelWeb = "/usr/bin/colorpanel-web";
 
 // Absent, with why, when the PPD cannot be read or a folder cannot be made.
 std::unique_ptr<AppContext> setUpApp(int numOptions, cups_option_t* options, std::string& why);
