@@ -81,10 +81,14 @@ class PrinterAppServer {
   std::optional<std::string> deviceOutput(const std::string& printer, const std::string& jobName) const;
   std::vector<std::string> deviceFiles(const std::string& printer) const;
 
-  // Sends the request (and the document, if any) to resource over its own connection.
-  // The answer is ippDelete'd by the caller; nullptr when nothing came.
+  // Sends the request (and the document, if any) to resource over a TCP connection of
+  // its own, as a network client does. The answer is ippDelete'd by the caller; nullptr
+  // when nothing came.
   ipp_t* send(ipp_t* request, const std::string& resource, const std::string& document = "",
               const std::optional<Login>& login = std::nullopt) const;
+  // The same over the program's domain socket, where PAPPL trusts every local client as
+  // its administrator: how the tests watch jobs whatever their owners.
+  ipp_t* sendLocally(ipp_t* request, const std::string& resource) const;
   IppAnswer printJob(const std::string& printer, const std::string& user, const std::string& jobName,
                      const std::string& document, const std::string& format, const IppAttributes& attributes,
                      ipp_op_t operation = IPP_OP_PRINT_JOB) const;
@@ -92,6 +96,7 @@ class PrinterAppServer {
                                  const std::optional<Login>& login) const;
   // One printer attribute as ippAttributeString writes it; empty when there is none.
   std::string printerAttribute(const std::string& printer, const std::string& name) const;
+  // Watched over the domain socket (see sendLocally).
   JobEnd waitForJob(const std::string& printer, int jobId,
                     std::chrono::seconds timeout = std::chrono::seconds(120)) const;
   // The job ids the printer holds, whatever their state.
@@ -106,6 +111,8 @@ class PrinterAppServer {
 
  private:
   PrinterAppServer() = default;
+  static ipp_t* exchange(http_t* http, ipp_t* request, const std::string& resource, const std::string& document,
+                         const std::optional<Login>& login);
   bool launch(std::string& why);
   bool waitUntilAnswering(std::string& why);
 
