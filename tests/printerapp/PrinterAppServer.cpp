@@ -352,12 +352,16 @@ JobEnd PrinterAppServer::waitForJob(const std::string& printer, int jobId, std::
   return end;
 }
 
-std::vector<int> PrinterAppServer::jobIds(const std::string& printer) const {
+std::optional<std::vector<int>> PrinterAppServer::jobIds(const std::string& printer) const {
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(printer).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-id");
   ipp_t* response = sendLocally(request, "/ipp/print/" + printer);
+  if (response == nullptr || ippGetStatusCode(response) != IPP_STATUS_OK) {
+    ippDelete(response);
+    return std::nullopt;
+  }
   std::vector<int> ids;
   for (ipp_attribute_t* a = ippFirstAttribute(response); a != nullptr; a = ippNextAttribute(response))
     if (ippGetName(a) != nullptr && std::string_view(ippGetName(a)) == "job-id") ids.push_back(ippGetInteger(a, 0));

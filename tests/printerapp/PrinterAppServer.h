@@ -99,8 +99,8 @@ class PrinterAppServer {
   // Watched over the domain socket (see sendLocally).
   JobEnd waitForJob(const std::string& printer, int jobId,
                     std::chrono::seconds timeout = std::chrono::seconds(120)) const;
-  // The job ids the printer holds, whatever their state.
-  std::vector<int> jobIds(const std::string& printer) const;
+  // The job ids the printer holds, whatever their state; absent when it did not answer.
+  std::optional<std::vector<int>> jobIds(const std::string& printer) const;
 
   // Asks the server to shut down and waits until its process has ended; false, with why,
   // when it had to be killed or reported a fault of its own.
