@@ -84,7 +84,9 @@ std::unique_ptr<AppContext> setUpApp(int numOptions, cups_option_t* options, std
   folders.config = folders.state + "/config";
   folders.temp = folders.state + "/tmp";
   folders.secrets = folders.state + "/secrets";
-  const bool made = makeFolder(folders.state, 0711, 0, why) && makeFolder(folders.spool, 0700, 0, why) &&
+  // jobfilter opens every folder on the way to its cache folder, as lp: the state folder
+  // must be readable; what is private in it is closed by its own folders.
+  const bool made = makeFolder(folders.state, 0755, 0, why) && makeFolder(folders.spool, 0700, 0, why) &&
                     makeFolder(folders.ppds, 0750, filterGroup, why) &&
                     makeFolder(folders.cache, 0770, filterGroup, why) &&
                     makeFolder(folders.config, 0750, filterGroup, why) &&
