@@ -147,17 +147,25 @@ void Dialog::carryOut(Job& job) {
       break;
     case Job::Kind::save: {
       if (!setup_.save) return job.reply.set_value(failure(400, "notSaveable"));
+      if (job.save.to == SaveTarget::user && !setup_.userDefaults)
+        return job.reply.set_value(failure(400, "noUserDefaults"));
       if (window) return windowOpen();
-      host::Record record = setup_.save(job.save, session_->jobChoices());
+      const std::vector<host::MarkedChoice> choices = session_->jobChoices();
+      host::Record record = setup_.save(job.save, choices, session_->settings());
       if (record.kind == host::Record::Kind::saved) {
         saved_ = session_->settings().markedChoices();
+        // What "Revert to Saved" goes back to from now on.
+        setup_.session.jobOptions.clear();
+        for (const host::MarkedChoice& choice : choices)
+          setup_.session.jobOptions.push_back(choice.option + "=" + choice.choice);
         changed();
       }
-      const unsigned status = record.kind == host::Record::Kind::saved ? 200
-                              : record.reason == "needsAuth"           ? 401
-                              : record.reason == "forbidden"           ? 403
-                              : record.reason == "unreachable"         ? 503
-                                                                       : 502;
+      const unsigned status = record.kind == host::Record::Kind::saved     ? 200
+                              : record.kind == host::Record::Kind::refused ? 409
+                              : record.reason == "needsAuth"               ? 401
+                              : record.reason == "forbidden"               ? 403
+                              : record.reason == "unreachable"             ? 503
+                                                                           : 502;
       records_.push_back(std::move(record));
       return job.reply.set_value(answer(status, state(std::nullopt), takeRecords()));
     }
@@ -165,6 +173,11 @@ void Dialog::carryOut(Job& job) {
       if (!setup_.save) return job.reply.set_value(failure(400, "notSaveable"));
       if (window) return windowOpen();
       std::string error;
+      if (setup_.readSaved) {
+        std::optional<std::vector<std::string>> saved = setup_.readSaved(&error);
+        if (!saved) return job.reply.set_value(failure(502, "failed", error));
+        setup_.session.jobOptions = std::move(*saved);
+      }
       if (!openSession(&error)) return job.reply.set_value(failure(500, "failed", error));
       changed();
       break;
@@ -210,6 +223,7 @@ json Dialog::state(std::optional<long> event) {
           {"queue", setup_.queue ? json(*setup_.queue) : json(nullptr)},
           {"language", setup_.session.language.value_or("en")},
           {"canSave", static_cast<bool>(setup_.save)},
+          {"saveTo", saveTargets()},
           {"version", version_.load()},
           {"unsaved", unsaved()},
           {"events", events_},
@@ -227,7 +241,16 @@ Reply Dialog::closedReply() const {
   return failure(503, "closed", {}, lastLp_);
 }
 
+json Dialog::saveTargets() const {
+  json targets = json::array();
+  if (!setup_.save) return targets;
+  if (setup_.userDefaults) targets.push_back("user");
+  targets.push_back("printer");
+  return targets;
+}
+
 std::vector<std::string> Dialog::lpWords() const {
+  if (setup_.printWords) return setup_.printWords(session_->jobChoices());
   std::vector<std::string> words{"lp"};
   if (setup_.queue) words.insert(words.end(), {"-d", host::shellWord(*setup_.queue)});
   for (const host::MarkedChoice& marked : session_->jobChoices())

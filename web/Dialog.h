@@ -52,20 +52,36 @@ struct Job {
   std::promise<Reply> reply;
 };
 
-// Stores the panel's choices for the queue: a saved record, or a failed one
-// saying why (cupsd refuses, wants a password, cannot be reached).
+// Stores the panel's choices (the job's, Session::jobChoices) for the
+// printer: a saved record, or a failed or refused one saying why (the print
+// service refuses, wants a password, cannot be reached). The settings give
+// the PPD's texts for a record that names a choice.
 using SaveChoices = std::function<host::Record(const SaveRequest& request,
-                                               const std::vector<host::MarkedChoice>& choices)>;
+                                               const std::vector<host::MarkedChoice>& choices,
+                                               const host::PrintSettings& settings)>;
+// The command that prints with the job's choices, as shell words.
+using PrintWords = std::function<std::vector<std::string>(const std::vector<host::MarkedChoice>& choices)>;
+// The printer's saved choices as they are now, as job options
+// ("name=value"); absent, with why in *error, when they cannot be read.
+using ReadSaved = std::function<std::optional<std::vector<std::string>>(std::string* error)>;
 
 struct DialogSetup {
   host::SessionSetup session;
   // False: the first request that names the browser's language picks it
   // (before any event changed the panel).
   bool languageFixed = false;
-  // The CUPS queue shown, for the lp command and for saving.
+  // The printer shown (a CUPS queue, an application's printer), for the
+  // print command and for saving.
   std::optional<std::string> queue;
   // Absent: nothing can be saved (a PPD file).
   SaveChoices save;
+  // False: the printer keeps no user's own defaults, only its own.
+  bool userDefaults = true;
+  // Absent: lp -d QUEUE -o name=value...
+  PrintWords printWords;
+  // Absent: "Revert to Saved" goes back to the choices the dialog opened
+  // with, or last saved.
+  ReadSaved readSaved;
 };
 
 class Dialog : public ui::EventSource {
@@ -104,6 +120,9 @@ class Dialog : public ui::EventSource {
   nlohmann::json state(std::optional<long> event);
   // Answered once the dialog has closed.
   Reply closedReply() const;
+  // Where the page can save: "user", "printer".
+  nlohmann::json saveTargets() const;
+  // The print command for the job's choices.
   std::vector<std::string> lpWords() const;
   std::string lpLine() const;
   // Whether the marked choices differ from the queue's saved ones.

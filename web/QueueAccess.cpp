@@ -37,7 +37,8 @@ std::vector<std::string> savedChoiceOptions(const cupsqueue::QueueSnapshot& snap
 }
 
 SaveChoices queueSaver(std::string queue) {
-  return [queue](const SaveRequest& request, const std::vector<host::MarkedChoice>& choices) {
+  return [queue](const SaveRequest& request, const std::vector<host::MarkedChoice>& choices,
+                 const host::PrintSettings&) {
     std::vector<cupsqueue::OptionValue> values;
     for (const host::MarkedChoice& choice : choices)
       values.push_back({choice.option, choice.choice});

@@ -64,6 +64,13 @@ class QueuePage:
         self.assertIn(wanted, saved)
         self.press("save-printer")
         self.assertEqual(self.said(), [("saved", self.words["savedPrinter"])])
+        # "Revert to Saved" goes back to what was saved, not to what the page
+        # opened with.
+        saved = self.control("tonerSavingButton").is_selected()
+        self.act("tonerSavingButton")
+        self.press("revert")
+        self.assertEqual(self.control("tonerSavingButton").is_selected(), saved)
+        self.assertFalse(self.unsaved())
 
 
 class AdministratorWanted:
