@@ -1,7 +1,8 @@
 #pragma once
 // The command line of colorpanel-web:
-//   colorpanel-web [--queue NAME | --ppd FILE [-o name=value ...]] [--lang LANG]
-//                  [--port PORT] [--open] [--plugin BUNDLE]
+//   colorpanel-web [--queue NAME | --ppd FILE [-o name=value ...]
+//                   | --printer-app URI [--printer-app-socket PATH] [--ppd FILE]]
+//                  [--lang LANG] [--port PORT] [--open] [--plugin BUNDLE]
 // The options it shares with printdialog are declared once
 // (host/CommandLine.h).
 #include <cstdint>
@@ -15,9 +16,13 @@
 namespace web {
 
 struct WebArguments {
-  // At most one of the two; neither: the default destination.
+  // At most one of queue, ppd and printerApp; none: the default
+  // destination. With printerApp, ppd is the driver's PPD.
   std::optional<std::string> queue;
   std::optional<std::filesystem::path> ppd;
+  // A printer of the Printer Application and, optionally, its domain socket.
+  std::optional<std::string> printerApp;
+  std::optional<std::filesystem::path> printerAppSocket;
   // Without --lang, the browser's Accept-Language decides.
   host::DialogOptions dialog;
   // 0: a free port.

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "AppPrinterAccess.h"
 #include "Dialog.h"
 #include "OpenInBrowser.h"
 #include "PluginFolder.h"
@@ -71,7 +72,12 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
   // Held until the end: the session reads the queue's PPD from it again
   // when the browser's language reopens the panel.
   std::optional<cupsqueue::QueueSnapshot> queue;
-  if (args.ppd) {
+  if (args.printerApp) {
+    if (!setUpForAppPrinter({*args.printerApp, args.printerAppSocket, args.ppd}, setup, err, &error)) {
+      err << "colorpanel-web: " << error << '\n';
+      return 1;
+    }
+  } else if (args.ppd) {
     setup.session.ppd = *args.ppd;
   } else {
     queue = openQueue(args.queue, &error);

@@ -1,6 +1,6 @@
 // The small units of colorpanel-web with plain inputs: the command line, the
 // browser's language, who may send a request, the surface and the answers as
-// JSON.
+// JSON, a Printer Application's printer URI and its defaults' names.
 #include <gtest/gtest.h>
 
 #include "Answer.h"
@@ -11,6 +11,8 @@
 #include "SurfaceJson.h"
 #include "Text.h"
 #include "WebArguments.h"
+#include "web/printerapp/AppPrinter.h"
+#include "web/queue/CupsConnection.h"
 #include "controls/Controls.h"
 
 namespace web {
@@ -62,6 +64,15 @@ TEST(WebArguments, ReadsEachFormAndRefusesWhatCannotGoTogether) {
   EXPECT_EQ(*full.arguments->dialog.plugin, "p.plugin");
   EXPECT_EQ(*parse({"--queue", "Quorin"}).arguments->queue, "Quorin");
   EXPECT_TRUE(parse({}).arguments);
+  // As the Printer Application starts it: a free port, its printer, its socket.
+  const ParsedWebArguments app =
+      parse({"--printer-app", "ipp://localhost:8000/ipp/print/Office", "--printer-app-socket",
+             "/run/quorin-printer-app.sock", "--port", "0", "--ppd", "driver.ppd"});
+  ASSERT_TRUE(app.arguments) << app.stop.err;
+  EXPECT_EQ(*app.arguments->printerApp, "ipp://localhost:8000/ipp/print/Office");
+  EXPECT_EQ(*app.arguments->printerAppSocket, "/run/quorin-printer-app.sock");
+  EXPECT_EQ(*app.arguments->ppd, "driver.ppd");
+  EXPECT_EQ(app.arguments->port, 0);
   EXPECT_EQ(parse({"--help"}).stop.status, 0);
 
   const struct {
@@ -70,7 +81,11 @@ TEST(WebArguments, ReadsEachFormAndRefusesWhatCannotGoTogether) {
   } wrong[] = {
       {{"--queue", "Q", "--ppd", "a.ppd"}, "--queue excludes --ppd"},
       {{"--queue", "Q", "-o", "a=b"}, "-o requires --ppd"},
-      {{"--port", "0"}, "--port"},
+      {{"--port", "-1"}, "--port"},
+      {{"--printer-app", "ipp://h/ipp/print/P", "--queue", "Q"}, "--queue excludes --printer-app"},
+      {{"--printer-app-socket", "/run/a.sock"}, "--printer-app-socket requires --printer-app"},
+      {{"--printer-app", "ipp://h/ipp/print/P", "--ppd", "a.ppd", "-o", "a=b"},
+       "--printer-app excludes -o"},
       {{"--port", "65536"}, "--port"},
       {{"--port", "80x"}, "--port"},
       {{"--ppd"}, "--ppd"},
@@ -209,6 +224,48 @@ TEST(DisplayText, ATextThatIsNotUtf8ShowsItsKeyword) {
   EXPECT_EQ(host::displayText("Fine \xff", "Fine"), "Fine");
   EXPECT_EQ(host::displayText("", "Fine"), "Fine");
   EXPECT_EQ(host::displayText(nullptr, "Fine"), "Fine");
+}
+
+
+// A printer of the Printer Application keeps the PPD's options as vendor
+// attributes in IPP spelling; its defaults are marked as the PPD's choices.
+TEST(VendorChoices, ThePrintersDefaultsAsThePpdsChoicesAndBack) {
+  cupsqueue::OpenedPpd ppd(ppdOpenFile(QX_EXAMPLE_PPD));
+  ASSERT_TRUE(ppd);
+  const appprinter::PpdDefaults defaults = appprinter::ppdChoicesOf(
+      ppd.get(), {{"qx-cmyk-input-profile", "japan-color-2001"},
+                  {"qx-control", "graph"},
+                  {"qx-tone", "curve-9"},
+                  {"qx-no-such-option", "on"}});
+  // In PPD order, in the PPD's spelling; a value no choice has is said.
+  EXPECT_EQ(defaults.choices, (std::vector<cupsqueue::OptionValue>{
+                                  {"QXControl", "Graph"}, {"QXCMYKInputProfile", "JapanColor2001"}}));
+  EXPECT_EQ(defaults.unmatched, std::vector<std::string>{"qx-tone-default=curve-9"});
+
+  // Back: only the options the printer has a value for (PageSize is a
+  // standard attribute, never a vendor one).
+  EXPECT_EQ(appprinter::vendorValuesOf({{"QXControl", "Graph"}, {"PageSize", "A4"}, {"QXOutputMode", "True"}},
+                                       {{"qx-control", "auto"}, {"qx-output-mode", "false"}}),
+            (std::vector<cupsqueue::OptionValue>{{"qx-control", "graph"}, {"qx-output-mode", "true"}}));
+}
+
+TEST(AppPrinter, OnlyAPrinterUriOfTheApplication) {
+  std::string error;
+  const std::optional<appprinter::AppPrinter> printer =
+      appprinter::appPrinterAt("ipp://localhost:8000/ipp/print/Office%20A", std::nullopt, &error);
+  ASSERT_TRUE(printer) << error;
+  EXPECT_EQ(printer->host, "localhost");
+  EXPECT_EQ(printer->port, 8000);
+  EXPECT_EQ(printer->resource, "/ipp/print/Office A");
+  EXPECT_EQ(printer->name, "Office A");
+  EXPECT_FALSE(printer->encrypted);
+  EXPECT_TRUE(appprinter::appPrinterAt("ipps://h:631/ipp/print/P", std::nullopt, &error)->encrypted);
+  for (const char* wrong : {"http://h:8000/ipp/print/P", "ipp://h:8000/ipp/print/", "ipp://h:8000/ipp/system",
+                            "ipp://h:8000/ipp/print/P/more", "Office"}) {
+    error.clear();
+    EXPECT_FALSE(appprinter::appPrinterAt(wrong, std::nullopt, &error)) << wrong;
+    EXPECT_NE(error.find(wrong), std::string::npos) << error;
+  }
 }
 
 }  // namespace
