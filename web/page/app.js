@@ -35,10 +35,14 @@ const words = {
       clampedLow: (r, name) => `${name} is at least ${r.limit}: ${r.value} became ${r.limit}.`,
       saved: (r) => r.to === "printer" ? `Saved as the printer defaults of ${r.queue}.`
         : `Saved as your defaults for ${r.queue}.`,
+      printerRefused: (r) => r.optionText
+        ? `${r.queue} refused ${r.optionText} ${r.choiceText} as its default:`
+        : `${r.queue} refused these defaults:`,
       atStart: (text) => `As started: ${text}`,
       failed: {
         windowOpen: () => "Close the open window with OK or Cancel first.",
         notSaveable: () => "Only a print queue's settings can be saved; this page shows a PPD file.",
+        noUserDefaults: () => "A printer of the Printer Application keeps no defaults of your own; save them as the printer defaults.",
         unreachable: (r) => `The print service could not be reached to save the defaults of ${r.queue}.`,
         forbidden: (r) => `Only an administrator can save the printer defaults of ${r.queue}.`,
         needsAuth: (r) => `Saving the printer defaults of ${r.queue} needs an administrator.`,
@@ -75,10 +79,14 @@ const words = {
       clampedLow: (r, name) => `${name}の下限は${r.limit}です。${r.value}は${r.limit}になりました。`,
       saved: (r) => r.to === "printer" ? `${r.queue} のプリンターのデフォルトとして保存しました。`
         : `${r.queue} の自分のデフォルトとして保存しました。`,
+      printerRefused: (r) => r.optionText
+        ? `${r.queue} は${r.optionText}「${r.choiceText}」をデフォルトとして受け付けませんでした:`
+        : `${r.queue} はこのデフォルトを受け付けませんでした:`,
       atStart: (text) => `起動時の設定: ${text}`,
       failed: {
         windowOpen: () => "先に、開いているウィンドウを OK かキャンセルで閉じてください。",
         notSaveable: () => "保存できるのはプリンターキューの設定だけです。このページは PPD ファイルを表示しています。",
+        noUserDefaults: () => "Printer Application のプリンターには自分のデフォルトがありません。プリンターのデフォルトとして保存してください。",
         unreachable: (r) => `${r.queue} のデフォルトを保存するための印刷サービスに接続できませんでした。`,
         forbidden: (r) => `${r.queue} のプリンターのデフォルトを保存できるのは管理者だけです。`,
         needsAuth: (r) => `${r.queue} のプリンターのデフォルトを保存するには管理者が必要です。`,
@@ -345,9 +353,10 @@ function showRecords(records) {
 }
 
 // The platform's or the print service's own words (English, often a
-// program's) only where the page's words cannot say what went wrong.
-const showsDetail = (record) => Boolean(record.detail) && record.kind === "failed" &&
-  (record.reason === "unreachable" || !texts().records.failed[record.reason]);
+// program's) only where the page's words cannot say what went wrong, or why
+// a printer refused defaults the page let through.
+const showsDetail = (record) => Boolean(record.detail) && (record.reason === "printerRefused" ||
+  record.kind === "failed" && (record.reason === "unreachable" || !texts().records.failed[record.reason]));
 
 function recordText(record) {
   const phrases = texts().records;
@@ -355,6 +364,8 @@ function recordText(record) {
   if (record.kind === "failed") {
     text = record.reason === "closed" ? texts().ended
       : (phrases.failed[record.reason] || phrases.failed.other)(record);
+  } else if (record.reason === "printerRefused") {
+    text = phrases.printerRefused(record);
   } else if (record.kind === "refused" && !record.optionText) {
     text = phrases.refusedInput;
   } else if (record.control && record.limit !== undefined) {
@@ -442,7 +453,9 @@ function render(next) {
   $("save-printer").textContent = w.savePrinter;
   $("revert").textContent = w.revert;
   $("unsaved").textContent = w.unsaved;
-  $("save-user").hidden = $("save-printer").hidden = $("unsaved-row").hidden = !state.canSave;
+  $("save-user").hidden = !state.saveTo.includes("user");
+  $("save-printer").hidden = !state.saveTo.includes("printer");
+  $("unsaved-row").hidden = !state.canSave;
   $("revert").disabled = !state.unsaved;
   $("unsaved").hidden = !state.unsaved;
   $("close").textContent = w.close;
