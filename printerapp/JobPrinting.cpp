@@ -11,6 +11,7 @@
 
 #include "AppSetup.h"
 #include "FilterChain.h"
+#include "IppDevice.h"
 #include "IppValuesFrom.h"
 #include "JobOptions.h"
 #include "PpdUpdates.h"
@@ -112,6 +113,8 @@ bool runJob(AppContext& context, pappl_job_t* job, pappl_device_t* device, const
   }
   if (outcome.impressions > 0) papplJobSetImpressionsCompleted(job, outcome.impressions);
   if (!outcome.printed) return failJob(job, outcome.error);
+  if (isIppDeviceUri(papplPrinterGetDeviceURI(printer)) && !finishIppJob(device, why))
+    return failJob(job, why);
   return true;
 }
 

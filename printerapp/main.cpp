@@ -4,8 +4,10 @@
 #include <pappl/pappl.h>
 
 #include "App.h"
+#include "IppDevice.h"
 
 int main(int argc, char* argv[]) {
+  addIppDeviceSchemes();
   pappl_pr_driver_t* drivers = nullptr;
   const int count = appDrivers(&drivers);
   return papplMainloop(argc, argv, "0.1.0", "Quorin colour PostScript printers", count, drivers, nullptr,
