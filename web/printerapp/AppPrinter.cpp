@@ -3,8 +3,10 @@
 #include <cups/cups.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "web/queue/CupsConnection.h"
 
@@ -18,12 +20,24 @@ void say(std::string* error, std::string message) {
   if (error != nullptr) *error = std::move(message);
 }
 
+// libcups tells no cause (its errno is EHOSTDOWN for every failure); the
+// socket's own state says the likely ones.
+std::string whyUnreachable(const AppPrinter& printer) {
+  if (!printer.socket)
+    return "cannot reach the Printer Application at " + printer.host + ":" + std::to_string(printer.port) +
+           "; is it running there?";
+  const std::string path = printer.socket->string();
+  if (access(path.c_str(), F_OK) != 0) return path + ": no such socket; is the Printer Application running?";
+  if (access(path.c_str(), R_OK | W_OK) != 0) return path + ": " + std::strerror(errno);
+  return "cannot reach the Printer Application through " + path;
+}
+
 cupsqueue::Connection connect(const AppPrinter& printer, std::string* error) {
   const std::string host = printer.socket ? printer.socket->string() : printer.host;
   cupsqueue::Connection http(httpConnect2(host.c_str(), printer.socket ? 0 : printer.port, nullptr, AF_UNSPEC,
                                           printer.encrypted ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED,
                                           1, 30000, nullptr));
-  if (!http) say(error, "cannot reach the Printer Application at " + host + ": " + std::strerror(errno));
+  if (!http) say(error, whyUnreachable(printer));
   return http;
 }
 
