@@ -49,6 +49,17 @@ class CloseOnSignal {
   std::thread waiter_;
 };
 
+// A write to a pipe nobody reads any more fails instead of ending the run:
+// a program that starts this one may read the address line and close its
+// end. A handler that does nothing, unlike SIG_IGN, is not passed on to
+// xdg-open and what it starts.
+void keepRunningWithoutReader() {
+  struct sigaction action {};
+  action.sa_handler = [](int) {};
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+}
+
 }  // namespace
 
 int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invokedAs,
@@ -59,6 +70,7 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  keepRunningWithoutReader();
 
   // Whatever libcups asks on this thread, it never asks on the terminal.
   cupsqueue::neverPrompt();

@@ -281,6 +281,17 @@ class Ending(unittest.TestCase):
         self.assertEqual(out.strip().splitlines()[-1], answer["lp"])
         self.assertIn("QXControl=Office", answer["lp"])
 
+    def test_a_reader_that_took_only_the_address_ends_nothing(self):
+        # As a program that starts it does: the first line read, the pipe
+        # closed. The print command then has nowhere to go, and the run
+        # still ends as it should.
+        program = WebProgram(PROGRAM, ["--ppd", PPD, "--plugin", PLUGIN])
+        program.process.stdout.close()
+        self.assertEqual(program.api("event", CLICK)[0], 200)
+        program.process.send_signal(signal.SIGTERM)
+        self.assertEqual(program.process.wait(timeout=30), 0)
+        self.assertNotIn("AddressSanitizer", program.process.stderr.read())
+
     def test_a_ppd_that_cannot_open_stops_with_status_1(self):
         import subprocess
         result = subprocess.run([PROGRAM, "--ppd", "nothere.ppd", "--plugin", PLUGIN],
