@@ -98,6 +98,9 @@ class PrinterApp:
         self.process.wait(timeout=30)
         self.output.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+        # The application leaves its socket behind when it ends.
+        if os.path.exists(self.socket):
+            os.unlink(self.socket)
 
     def new_printer(self):
         """A printer of its own for a test; its name."""
