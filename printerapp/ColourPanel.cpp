@@ -165,6 +165,8 @@ bool proxy(pappl_client_t* client, void* data) {
   const std::string method = papplClientGetMethod(client) == HTTP_STATE_POST ? "POST" : "GET";
   const std::string body = method == "POST" ? readBody(http) : "";
   std::string path = papplClientGetURI(client);
+  // PAPPL keeps the query apart (the page's long poll, "api/state?since=N").
+  if (const char* query = papplClientGetOptions(client); query != nullptr && *query != '\0') path += "?" + std::string(query);
   const Forwarded answer =
       forward(*panel, method, path, body, httpGetField(http, HTTP_FIELD_ACCEPT_LANGUAGE));
   if (!papplClientRespond(client, static_cast<http_status_t>(answer.status), nullptr, answer.contentType.c_str(), 0,
