@@ -29,6 +29,7 @@ struct AppContext {
   std::string jobfilter;
   std::string cupsfilter = "cupsfilter";
   std::string colorpanelWeb;  // the colour panel's page, started for a printer's defaults
+  std::string colorpanelPlugin;  // its plug-in bundle, where it is not installed beside it
   PrinterModel model;
   std::optional<std::pair<uid_t, gid_t>> filterAccount;  // who the filters run as
   std::mutex ppdCopies;   // guards the printers' PPD copies

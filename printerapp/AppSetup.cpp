@@ -63,6 +63,7 @@ std::unique_ptr<AppContext> setUpApp(int numOptions, cups_option_t* options, std
   context->ppd = optionOr(numOptions, options, "ppd", kDefaultPpd);
   context->jobfilter = optionOr(numOptions, options, "jobfilter", kDefaultJobfilter);
   context->colorpanelWeb = optionOr(numOptions, options, "colorpanel-web", kDefaultColorpanelWeb);
+  context->colorpanelPlugin = optionOr(numOptions, options, "colorpanel-plugin", "");
   auto model = readPrinterModel(context->ppd, why);
   if (!model) return nullptr;
   context->model = std::move(*model);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <linux/close_range.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,9 @@ std::mutex panelsLock;
 // Every panel ever started stays: the page paths of one that ended still point to it.
 std::vector<std::unique_ptr<Panel>> allPanels;
 std::map<int, Panel*> panels;  // by printer ID
+// Apart from the panels: a panel starting asks for the printer's attributes, which
+// brings PAPPL's status callback here.
+std::mutex linkedLock;
 std::set<int> linkedPrinters;
 std::string appSocket;
 
@@ -53,15 +57,22 @@ std::string printerUri(pappl_printer_t* printer) {
 bool startPanel(const AppContext& context, pappl_printer_t* printer, Panel& panel) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return false;
-  const std::vector<std::string> args = {context.colorpanelWeb, "--printer-app", printerUri(printer),
-                                         "--printer-app-socket", appSocket, "--port", "0"};
+  std::vector<std::string> args = {context.colorpanelWeb, "--printer-app", printerUri(printer),
+                                   "--printer-app-socket", appSocket, "--port", "0"};
+  if (!context.colorpanelPlugin.empty()) args.insert(args.end(), {"--plugin", context.colorpanelPlugin});
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    // A program of its own: none of the server's connections, signals as they start.
     const int devNull = open("/dev/null", O_RDWR);
     if (dup2(devNull, 0) < 0 || dup2(out[1], 1) < 0 || dup2(devNull, 2) < 0) _exit(127);
+    close_range(3, ~0U, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -209,7 +220,7 @@ bool serveColourPanel(pappl_client_t* client, void* data) {
 void linkColourPanel(pappl_printer_t* printer) {
   const int id = papplPrinterGetID(printer);
   {
-    std::lock_guard lock(panelsLock);
+    std::lock_guard lock(linkedLock);
     if (!linkedPrinters.insert(id).second) return;
   }
   const std::string path = std::string(kColourPanelPath) + "?printer=" + std::to_string(id);
