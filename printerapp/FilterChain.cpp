@@ -132,24 +132,22 @@ ChainOutcome runFilterChain(const ChainJob& job, const std::function<bool(const 
   const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
 
   // No scheduler is asked about anything: the queue named here exists only for the filters.
-  std::vector<std::string> commonEnv = {
+  // cupsfilter reads its configuration and MIME types from the system's CUPS folders;
+  // jobfilter's folders are the application's.
+  const std::vector<std::string> commonEnv = {
       "PATH=/usr/lib/cups/filter:/usr/sbin:/usr/bin:/sbin:/bin", "TMPDIR=" + job.tempDir,
       "CUPS_SERVER=/nonexistent/quorin-printer-app.sock", "LANG=C", "CHARSET=utf-8", "PPD=" + job.ppd,
-      "PRINTER=" + job.queue, "CUPS_SERVERROOT=" + job.serverRoot, "CUPS_CACHEDIR=" + job.cacheDir,
-      "CUPS_DATADIR=/usr/share/cups", "USER=" + job.user};
+      "PRINTER=" + job.queue, "CUPS_DATADIR=/usr/share/cups", "USER=" + job.user};
   CStrings stageArgv({"cupsfilter", "-p", job.ppd, "-m", "application/vnd.cups-postscript",
                       "-i", job.format, "-d", job.queue, "-U", job.user, "-t", job.title, "-n",
                       std::to_string(job.copies), "-o", job.stageOptions, job.document});
-  std::vector<std::string> stageEnv = commonEnv;
-  stageEnv.erase(std::remove_if(stageEnv.begin(), stageEnv.end(),
-                                [](const std::string& e) { return e.rfind("CUPS_SERVERROOT=", 0) == 0; }),
-                 stageEnv.end());
-  CStrings stageEnvp(stageEnv);
+  CStrings stageEnvp(commonEnv);
   CStrings filterArgv({job.queue, std::to_string(job.jobId), job.user, job.title, std::to_string(job.copies),
                        job.filterOptions});
   std::vector<std::string> filterEnv = commonEnv;
-  filterEnv.push_back("CONTENT_TYPE=application/vnd.cups-postscript");
-  filterEnv.push_back("FINAL_CONTENT_TYPE=application/vnd.cups-postscript");
+  filterEnv.insert(filterEnv.end(), {"CUPS_SERVERROOT=" + job.serverRoot, "CUPS_CACHEDIR=" + job.cacheDir,
+                                     "CONTENT_TYPE=application/vnd.cups-postscript",
+                                     "FINAL_CONTENT_TYPE=application/vnd.cups-postscript"});
   CStrings filterEnvp(filterEnv);
 
   const std::string cupsfilter = pathOf(job.cupsfilter.c_str());
