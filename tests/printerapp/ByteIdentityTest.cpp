@@ -119,6 +119,12 @@ class ByteIdentity : public ::testing::Test {
   void SetUp() override {
     if (!skipReason.empty()) GTEST_SKIP() << skipReason;
     ASSERT_TRUE(app && cupsd && startError.empty()) << startError;
+    // A case that brought the server down has failed; the next ones get it back, and
+    // its fault is still reported when the server is shut down at the end.
+    if (!app->running()) {
+      std::string why;
+      ASSERT_TRUE(app->restart(why)) << why;
+    }
   }
 
   // The device's stream for the job sent over IPP; empty, with a failure, when it did not print.

@@ -216,7 +216,8 @@ PrinterAppServer::~PrinterAppServer() {
   }
   std::error_code ec;
   fs::remove(socketPathFor(program_), ec);
-  if (!root_.empty()) fs::remove_all(root_, ec);
+  // QX_KEEP_TEST_FOLDERS keeps the logs, state and outputs of a run to look into.
+  if (!root_.empty() && std::getenv("QX_KEEP_TEST_FOLDERS") == nullptr) fs::remove_all(root_, ec);
 }
 
 std::string PrinterAppServer::printerUri(const std::string& printer) const {
@@ -404,6 +405,12 @@ void PrinterAppServer::kill() {
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
+}
+
+bool PrinterAppServer::running() {
+  int status = 0;
+  if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+  return pid_ > 0;
 }
 
 bool PrinterAppServer::restart(std::string& why) { return launch(why) && waitUntilAnswering(why); }

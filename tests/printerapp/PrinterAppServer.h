@@ -106,6 +106,8 @@ class PrinterAppServer {
   // when it had to be killed or reported a fault of its own.
   bool shutdown(std::string& why);
   void kill();
+  // False once the process has ended, whatever ended it.
+  bool running();
   // Starts the program again on the same state folder and port.
   bool restart(std::string& why);
 

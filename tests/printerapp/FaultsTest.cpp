@@ -1,0 +1,176 @@
+// The application when things go wrong: a stage that fails, the program killed right
+// after a change of its settings, and many clients printing at once.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "PrinterAppServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stands in for jobfilter: fails as a filter fails, with its reason on standard error,
+// after reading the job or (for a title that asks) without reading it.
+const std::string kFailingFilter =
+    "#!/bin/sh\n"
+    "case \"$3\" in *unread*) ;; *) cat >/dev/null ;; esac\n"
+    "echo 'ERROR: The toner door is open' >&2\n"
+    "exit 1\n";
+
+// How jobfilter ends a job.
+const std::string kJobEnd = "\x1B%-12345X@PJL EOJ";
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+class Faults : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (::geteuid() != 0) return;
+    administrator = ThrowawayAdministrator::make(startError);
+    if (!administrator) return;
+    const ServerSettings withAdministrator{
+        .options = {"auth-service=login", "admin-group=" + administrator->group()}};
+    app = PrinterAppServer::start(withAdministrator, startError);
+    if (!app || !app->addPrinter("Quorin", startError)) return;
+    startError = makeDocuments(app->file(""));
+    if (!startError.empty()) return;
+    std::ofstream(app->file("broken.pdf"), std::ios::binary) << "%PDF-1.4\nnot a document at all\n";
+
+    // The filter lives where the filters' account (lp) may run it and nobody else may change it.
+    const std::string filter = app->file("failing-jobfilter");
+    std::ofstream(filter, std::ios::binary) << kFailingFilter;
+    ::chmod(filter.c_str(), 0755);
+    failing = PrinterAppServer::start({.jobfilter = filter, .options = {}}, startError);
+    if (failing) failing->addPrinter("Quorin", startError);
+  }
+
+  static void TearDownTestSuite() {
+    for (auto* server : {&app, &failing}) {
+      if (*server) {
+        std::string why;
+        EXPECT_TRUE((*server)->shutdown(why)) << why;
+      }
+      server->reset();
+    }
+    administrator.reset();
+  }
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "the application runs its filters as lp and accounts need root";
+    ASSERT_TRUE(app && failing && startError.empty()) << startError;
+  }
+
+  static inline std::unique_ptr<ThrowawayAdministrator> administrator;
+  static inline std::unique_ptr<PrinterAppServer> app;
+  static inline std::unique_ptr<PrinterAppServer> failing;
+  static inline std::string startError;
+};
+
+TEST_F(Faults, AFailingStageAbortsTheJobWithItsError) {
+  struct Failure {
+    std::string name;
+    PrinterAppServer* server;
+    std::string document;
+    std::string format;
+    std::string message;  // the job-state-message; empty: any stage's own ERROR text
+  };
+  const std::vector<Failure> failures = {
+      {"JobfilterFailsAfterReading", failing.get(), "pages.pdf", "application/pdf", "The toner door is open"},
+      {"JobfilterFailsUnread", failing.get(), "pages.pdf", "application/pdf", "The toner door is open"},
+      {"DocumentTheStagesCannotRead", app.get(), "broken.pdf", "application/pdf", ""},
+  };
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    const IppAnswer answer = failure.server->printJob("Quorin", "alice", "fails-" + failure.name,
+                                                      app->file(failure.document), failure.format, {});
+    ASSERT_EQ(answer.status, IPP_STATUS_OK) << answer.message;
+    const JobEnd end = failure.server->waitForJob("Quorin", answer.jobId);
+    EXPECT_EQ(end.state, IPP_JSTATE_ABORTED) << end.message;
+    if (!failure.message.empty()) {
+      EXPECT_EQ(end.message, failure.message);
+    } else {
+      EXPECT_FALSE(end.message.empty());
+      EXPECT_EQ(end.message.find("Job"), std::string::npos) << "PAPPL's own words, not the stage's: " << end.message;
+    }
+  }
+}
+
+// The state is written to a new file and renamed over the old one, so a kill at any time
+// leaves either the old settings or the new ones, never none.
+TEST_F(Faults, KilledRightAfterAChangeItRestartsWithItsPrintersAndDefaults) {
+  std::string why;
+  auto server = PrinterAppServer::start({.options = {"auth-service=login", "admin-group=" + administrator->group()}},
+                                        why);
+  ASSERT_TRUE(server) << why;
+  for (const char* printer : {"First", "Second"}) ASSERT_TRUE(server->addPrinter(printer, why)) << why;
+  const IppAnswer set =
+      server->setPrinterAttributes("Second", {keyword("qx-control-default", "graph")}, administrator->login());
+  ASSERT_EQ(set.status, IPP_STATUS_OK) << set.message;
+  server->kill();
+
+  ASSERT_TRUE(server->restart(why)) << why;
+  const CommandResult printers = server->command({"printers"});
+  EXPECT_NE(printers.output.find("First"), std::string::npos) << printers.output;
+  EXPECT_NE(printers.output.find("Second"), std::string::npos) << printers.output;
+  EXPECT_EQ(server->printerAttribute("Second", "qx-control-default"), "graph");
+  EXPECT_EQ(server->printerAttribute("First", "qx-control-default"), "auto");
+  EXPECT_TRUE(server->shutdown(why)) << why;
+}
+
+// Twenty clients send ten jobs each at the same time: every job prints once, into its
+// own output, with its own name.
+TEST_F(Faults, ManyClientsAtOnceEachJobPrintsOnceAndAlone) {
+  constexpr int kClients = 20;
+  constexpr int kJobsEach = 10;
+  std::string why;
+  ASSERT_TRUE(app->addPrinter("Busy", why)) << why;
+  std::mutex lock;
+  std::vector<std::pair<std::string, int>> accepted;  // job name, job id
+  std::vector<std::string> refused;
+  std::vector<std::thread> clients;
+  for (int client = 0; client < kClients; ++client)
+    clients.emplace_back([&, client] {
+      for (int job = 0; job < kJobsEach; ++job) {
+        const std::string name = "client" + std::to_string(client) + "-job" + std::to_string(job);
+        const IppAnswer answer = app->printJob("Busy", "client" + std::to_string(client), name,
+                                               app->file("pages.ps"), "application/postscript", {});
+        const std::lock_guard guard(lock);
+        if (answer.status == IPP_STATUS_OK) accepted.emplace_back(name, answer.jobId);
+        else refused.push_back(name + ": " + answer.message);
+      }
+    });
+  for (std::thread& client : clients) client.join();
+  EXPECT_EQ(refused, std::vector<std::string>{});
+  ASSERT_EQ(accepted.size(), static_cast<std::size_t>(kClients * kJobsEach));
+
+  std::set<int> ids;
+  for (const auto& [name, id] : accepted) {
+    ids.insert(id);
+    const JobEnd end = app->waitForJob("Busy", id, std::chrono::seconds(600));
+    EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED) << name << ": " << end.message;
+  }
+  EXPECT_EQ(ids.size(), accepted.size()) << "job ids given twice";
+  EXPECT_EQ(app->deviceFiles("Busy").size(), accepted.size());
+  for (const auto& [name, id] : accepted) {
+    const auto output = app->deviceOutput("Busy", name);
+    ASSERT_TRUE(output.has_value()) << name << " never reached the device";
+    EXPECT_EQ(count(*output, "@PJL JOB NAME=\""), 1u) << name << " holds more than one job";
+    EXPECT_EQ(count(*output, "@PJL JOB NAME=\"" + name + "\"\n"), 1u) << name << " holds another job";
+    EXPECT_EQ(count(*output, kJobEnd), 1u) << name << " does not hold exactly one job's end";
+    EXPECT_TRUE(output->ends_with(kJobEnd + "\n@PJL EOJ\n\x1B%-12345X")) << name << " is not whole";
+  }
+}
+
+}  // namespace
