@@ -73,6 +73,19 @@ IppAnswer answerOf(ipp_t* response) {
   return answer;
 }
 
+// Runs an account tool, again while another run of one holds the account files' lock
+// (tests side by side make and remove accounts too).
+CommandResult runAccountTool(const std::vector<std::string>& argv) {
+  CommandResult result = run(argv);
+  // shadow-utils say "cannot lock /etc/passwd; try again later." (or the group file).
+  for (int tries = 0; tries < 50 && result.status != 0 && result.output.find("cannot lock") != std::string::npos;
+       ++tries) {
+    std::this_thread::sleep_for(100ms);
+    result = run(argv);
+  }
+  return result;
+}
+
 // No request of the tests may ask for a password at a terminal.
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
@@ -420,9 +433,9 @@ std::unique_ptr<ThrowawayAdministrator> ThrowawayAdministrator::make(std::string
   const std::string suffix = randomText(8);
   account->group_ = "qxadmins-" + suffix;
   account->login_ = {"qxadmin-" + suffix, randomText(24)};
-  const CommandResult group = run({"groupadd", account->group_});
+  const CommandResult group = runAccountTool({"groupadd", account->group_});
   account->groupMade_ = group.status == 0;
-  const CommandResult user = run({"useradd", "--no-create-home", "--no-user-group", "--gid", account->group_,
+  const CommandResult user = runAccountTool({"useradd", "--no-create-home", "--no-user-group", "--gid", account->group_,
                                   "--shell", "/usr/sbin/nologin", account->login_.user});
   account->userMade_ = user.status == 0;
   if (!account->groupMade_ || !account->userMade_) {
@@ -451,8 +464,8 @@ std::unique_ptr<ThrowawayAdministrator> ThrowawayAdministrator::make(std::string
 }
 
 ThrowawayAdministrator::~ThrowawayAdministrator() {
-  if (userMade_) run({"userdel", login_.user});
-  if (groupMade_) run({"groupdel", group_});
+  if (userMade_) runAccountTool({"userdel", login_.user});
+  if (groupMade_) runAccountTool({"groupdel", group_});
 }
 
 std::string makeDocuments(const std::string& folder) {
