@@ -7,14 +7,23 @@ ipptool), no defaults of the user's own, the submit command. Over TCP, where
 the application wants an administrator's login: the page asks for a name and
 password, asks again for a wrong one, saves with the right one; and a
 combination the application refuses (its defaults changed behind the page)
-is shown as a refusal, in English and Japanese.
+is shown as a refusal, in English and Japanese. From the printer's own page
+on the application, as an administrator meets it: the "Colour Settings"
+link, logged in, the panel the application passes through, Graphic Pro saved
+and taken by the next job that chooses nothing; the link and the panel
+refused without a login and to a non-administrator; the panel ending with
+the application. With QX_SCREENSHOTS set,
+the page reached is saved there as printer-app-colour-settings.png.
 
     printer_app_page_test.py PROGRAM PLUGIN PRINTER_APP JOBFILTER PPD [TEST CLASS...]"""
+import base64
+import http.client
 import json
 import os
 import re
 import secrets
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -53,12 +62,56 @@ def ipp_test(operation, attributes=()):
     return "\n".join(lines + ["STATUS successful-ok", "}", ""])
 
 
+def account_for_the_run(test_class):
+    """An account made for the run with a random password, in a group of its
+    own; both gone with the class. (name, password)"""
+    if os.getuid() != 0:
+        raise unittest.SkipTest("making an account for the run needs root")
+    name = "qxw" + secrets.token_hex(4)
+    password = secrets.token_urlsafe(18)
+    subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                    "--user-group", name], check=True)
+    test_class.addClassCleanup(subprocess.run, ["userdel", name], check=True)
+    subprocess.run(["chpasswd"], input="%s:%s\n" % (name, password), text=True, check=True)
+    return name, password
+
+
+def print_and_wait(document):
+    """An ipptool test file: the PDF printed on $uri with no job attributes,
+    then its state asked until it ended."""
+    return """{
+OPERATION Print-Job
+GROUP operation-attributes-tag
+ATTR charset attributes-charset utf-8
+ATTR naturalLanguage attributes-natural-language en
+ATTR uri printer-uri $uri
+ATTR mimeMediaType document-format application/pdf
+FILE %s
+STATUS successful-ok
+EXPECT job-id OF-TYPE integer
+}
+{
+OPERATION Get-Job-Attributes
+GROUP operation-attributes-tag
+ATTR charset attributes-charset utf-8
+ATTR naturalLanguage attributes-natural-language en
+ATTR uri printer-uri $uri
+ATTR integer job-id $job-id
+STATUS successful-ok
+DELAY "0,0.5"
+EXPECT job-state WITH-VALUE >6 REPEAT-NO-MATCH REPEAT-LIMIT 240
+}
+""" % document
+
+
 class PrinterApp:
     """One run of quorin-printer-app, started through a link with a base name
     of its own so that its domain socket is the run's own."""
 
-    def __init__(self, admin_group=None):
+    def __init__(self, admin_group=None, options=()):
         self.folder = tempfile.mkdtemp(prefix="colorpanel-web-app-")
+        # The filters run as lp and read the spooled documents below it.
+        os.chmod(self.folder, 0o755)
         base = "qxwebapp" + secrets.token_hex(4)
         self.program = os.path.join(self.folder, base)
         os.symlink(os.path.abspath(PRINTER_APP), self.program)
@@ -75,6 +128,8 @@ class PrinterApp:
                 "-o", "log-file=" + os.path.join(self.folder, "app.log")]
         if admin_group:
             args += ["-o", "admin-group=" + admin_group]
+        for option in options:
+            args += ["-o", option]
         self.output = open(os.path.join(self.folder, "app.out"), "w")
         self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.output,
                                         stderr=subprocess.STDOUT, env=SERVER_ENV)
@@ -93,9 +148,25 @@ class PrinterApp:
         with open(os.path.join(self.folder, "app.out")) as out:
             return out.read()[-4000:]
 
+    def panels(self):
+        """The IDs of the colorpanel-web processes the application started."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as cmdline:
+                    args = cmdline.read().split(b"\0")
+            except OSError:
+                continue
+            if b"--printer-app-socket" in args and self.socket.encode() in args:
+                found.append(int(pid))
+        return found
+
     def stop(self):
         self.process.terminate()
         self.process.wait(timeout=30)
+        # Panels left behind by the application are no test's to keep.
+        for pid in self.panels():
+            os.kill(pid, signal.SIGTERM)
         self.output.close()
         shutil.rmtree(self.folder, ignore_errors=True)
         # The application leaves its socket behind when it ends.
@@ -223,16 +294,8 @@ class OverTcpWithAnAdministrator:
 
     @classmethod
     def setUpClass(cls):
-        if os.getuid() != 0:
-            raise unittest.SkipTest("making an account for the run needs root")
-        cls.administrator = "qxw" + secrets.token_hex(4)
-        cls.password = secrets.token_urlsafe(18)
         # Its own group, gone with it, is the one the application is told of.
-        subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin",
-                        "--user-group", cls.administrator], check=True)
-        cls.addClassCleanup(subprocess.run, ["userdel", cls.administrator], check=True)
-        subprocess.run(["chpasswd"], input="%s:%s\n" % (cls.administrator, cls.password),
-                       text=True, check=True)
+        cls.administrator, cls.password = account_for_the_run(cls)
         cls.app = PrinterApp(admin_group=cls.administrator)
         cls.addClassCleanup(cls.app.stop)
         super().setUpClass()
@@ -303,6 +366,109 @@ class JapaneseOverTcp(OverTcpWithAnAdministrator, AppPage):
         "refused": "%s はカラーモード「グラフィックプロ」をデフォルトとして受け付けませんでした:",
         "colorMode": "カラーモード",
     }
+
+
+class FromThePrintersPage(BrowserPage):
+    """As an administrator meets the panel: the printer's own page on the
+    application, its "Colour Settings" link, a Basic login, the panel passed
+    through by the application (which starts colorpanel-web for the printer),
+    and the saved default in the next job's output."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.administrator, cls.password = account_for_the_run(cls)
+        cls.somebody, cls.somebodys_password = account_for_the_run(cls)
+        super().setUpClass()
+
+    def setUp(self):
+        self.app = PrinterApp(admin_group=self.administrator, options=[
+            "colorpanel-web=" + os.path.abspath(PROGRAM), "colorpanel-plugin=" + os.path.abspath(PLUGIN),
+            "auth-service=login"])
+        self.addCleanup(self.app.stop)
+        self.printer = self.app.new_printer()
+
+    def tearDown(self):
+        # The application started the panel and the cleanup ends it.
+        pass
+
+    def get(self, path, login=None):
+        """(status, response) of a GET on the application, redirects not followed."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.app.port, timeout=30)
+        headers = {}
+        if login:
+            headers["Authorization"] = "Basic " + base64.b64encode(("%s:%s" % login).encode()).decode()
+        connection.request("GET", path, headers=headers)
+        response = connection.getresponse()
+        response.body = response.read().decode(errors="replace")
+        connection.close()
+        return response.status, response
+
+    def colour_settings_link(self):
+        """The path the printer's page on the application links to."""
+        status, page = self.get("/%s/" % self.printer)
+        self.assertEqual(status, 200)
+        [link] = re.findall(r'href="(/quorin/colour\?printer=\d+)">Colour Settings</a>', page.body)
+        return link
+
+    def test_the_link_and_the_panel_it_leads_to_want_an_administrator(self):
+        link = self.colour_settings_link()
+        status, answer = self.get(link, (self.administrator, self.password))
+        self.assertEqual(status, 302)
+        panel = urllib.parse.urlsplit(answer.getheader("Location")).path
+        self.assertRegex(panel, r"^/[0-9a-f]{32}/$")
+        for path in (link, panel, panel + "api/state"):
+            with self.subTest(path=path):
+                status, answer = self.get(path)
+                self.assertEqual(status, 401)
+                self.assertTrue(answer.getheader("WWW-Authenticate", "").startswith("Basic"))
+                self.assertEqual(self.get(path, (self.somebody, self.somebodys_password))[0], 403)
+        self.assertEqual(self.get(link, (self.administrator, "not-the-password-1234"))[0], 401)
+
+    def test_graphic_pro_saved_from_the_printers_page_prints_with_its_next_job(self):
+        self.app.set_defaults(self.printer, qx_control="office")
+        # Chromium logs in with the name and password of the address it opened.
+        site = "http://%s:%s@127.0.0.1:%d/" % (self.administrator, self.password, self.app.port)
+        self.browser.get(site)
+        self.browser.find_element(By.LINK_TEXT, self.printer).click()
+        self.browser.find_element(By.LINK_TEXT, "Colour Settings").click()
+        wait_until(lambda: self.control("colorModeMatrix#0"), timeout=30, what="the panel")
+        self.assertRegex(self.browser.current_url, r"^http://127\.0\.0\.1:%d/[0-9a-f]{32}/$" % self.app.port)
+        # The printer's defaults as they are: Color Mode Office.
+        self.assertTrue(self.control("colorModeMatrix#1").is_selected())
+        self.act("colorModeMatrix#2")
+        self.browser.find_element(By.ID, "save-printer").click()
+        self.settled()
+        self.assertEqual(self.said(), [("saved", "Saved as the printer defaults of %s." % self.printer)])
+        self.assertEqual(self.app.defaults(self.printer)["qx-control"], "graph")
+        if "QX_SCREENSHOTS" in os.environ:
+            self.browser.execute_script("window.scrollTo(0, 0)")
+            self.browser.save_screenshot(os.path.join(os.environ["QX_SCREENSHOTS"],
+                                                      "printer-app-colour-settings.png"))
+
+        # A job that chooses nothing takes the saved default.
+        document = os.path.join(self.app.folder, "page.pdf")
+        subprocess.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pdfwrite", "-o", document,
+                        "-c", "/Helvetica findfont 24 scalefont setfont 72 720 moveto (Page) show showpage"],
+                       check=True, capture_output=True)
+        done = self.app.ipptool(self.printer, print_and_wait(document))
+        self.assertEqual(done.returncode, 0, self.app.last_ipptool)
+        self.assertIn("job-state (enum) = completed", done.stdout)
+        [output] = os.listdir(self.app.devices)
+        with open(os.path.join(self.app.devices, output), "rb") as device:
+            self.assertIn(b"%%BeginFeature: *QXControl Graph", device.read())
+        # The page's print command reaches this printer of this application.
+        self.assertTrue(self.lp().startswith("quorin-printer-app submit -u %s " % self.app.uri(self.printer)),
+                        self.lp())
+
+    def test_the_printers_panel_ends_with_the_application(self):
+        status, answer = self.get(self.colour_settings_link(), (self.administrator, self.password))
+        self.assertEqual(status, 302)
+        [panel] = self.app.panels()
+        self.app.process.terminate()
+        self.app.process.wait(timeout=30)
+        wait_until(lambda: panel not in self.app.panels(), timeout=10,
+                   what="colorpanel-web to end with the application")
+
 
 if __name__ == "__main__":
     unittest.main()
