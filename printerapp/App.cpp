@@ -15,6 +15,7 @@
 #include "JobPrinting.h"
 #include "RequestGate.h"
 #include "SecretsPage.h"
+#include "SpooledRaster.h"
 #include "StateFile.h"
 
 namespace {
@@ -91,7 +92,7 @@ bool makeDriver(pappl_system_t* system, const char* driverName, const char*, con
   if (theContext == nullptr || std::strcmp(driverName, kDriverName) != 0) return false;
   fillDriverData(theContext->model, *data);
   data->printfile_cb = printPostScript;
-  data->rstartjob_cb = printRasterJob;
+  data->rstartjob_cb = refuseStreamedRaster;
   data->rstartpage_cb = ignoreRasterPage;
   data->rwriteline_cb = ignoreRasterLine;
   data->rendpage_cb = ignoreRasterPage;
@@ -138,10 +139,12 @@ pappl_system_t* createSystem(int numOptions, cups_option_t* options, void* data)
   papplSystemSetFooterHTML(system, "Quorin colour PostScript printers");
 
   theContext = context.release();
-  setRasterContext(theContext);
   papplSystemSetPrinterDrivers(system, 1, theDrivers, nullptr, nullptr, makeDriver, theContext);
   for (const char* format : kDocumentFormats)
     papplSystemAddMIMEFilter(system, format, kDriverFormat, printDocument, theContext);
+  for (const char* format : kSpooledRasterFormats)
+    papplSystemAddMIMEFilter(system, format, kDriverFormat, printDocument, theContext);
+  papplSystemSetMIMECallback(system, detectRaster, nullptr);
   papplSystemSetAuthCallback(system, "Basic", gateRequest, theContext);
   // The names of options and choices, served as plain files: PAPPL 1.3.1 adds another
   // printer-strings-languages-supported to the printer at every Get-Printer-Attributes

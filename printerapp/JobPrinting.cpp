@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <pthread.h>
+
+#include <mutex>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +18,27 @@
 #include "JobOptions.h"
 #include "PpdUpdates.h"
 #include "SecretStore.h"
+#include "SpooledRaster.h"
 
 namespace {
 
-std::atomic<AppContext*> rasterContext{nullptr};
+// PAPPL 1.3.1 can start a pending job in several threads when many clients submit at
+// once (it marks the job processing only once the thread runs). The first start prints
+// it; a later one ends its thread at once, before PAPPL's own end of the job would
+// undo the first's (remove its document, finish it twice).
+void dropIfStartedBefore(pappl_job_t* job) {
+  static std::mutex lock;
+  static char started;
+  {
+    std::lock_guard guard(lock);
+    if (papplJobGetData(job) == nullptr) {
+      papplJobSetData(job, &started);
+      return;
+    }
+  }
+  papplLogJob(job, PAPPL_LOGLEVEL_WARN, "Started again while printing; this start is dropped.");
+  pthread_exit(nullptr);
+}
 
 // The job's document where the filters' account can read it, removed with the holder.
 class DocumentCopy {
@@ -90,10 +109,12 @@ bool runJob(AppContext& context, pappl_job_t* job, pappl_device_t* device, const
   papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "Options for the filters: %s", chain.stageOptions.c_str());
   chain.filterOptions = options.options->options + secretOptionsFor(context.folders.secrets, chain.user, papplJobGetTimeCreated(job));
   // PAPPL's spool is root's alone; the filters read a copy they may read.
-  const DocumentCopy document(papplJobGetFilename(job), context);
+  const char* spooled = papplJobGetFilename(job);
+  if (spooled == nullptr) return failJob(job, "The job has no document to print.");
+  const DocumentCopy document(spooled, context);
   if (!document.ok()) return failJob(job, "Cannot copy the document for the filters: " + document.why());
   chain.document = document.path();
-  chain.format = format;
+  chain.format = stageFormat(format);
   chain.runAs = context.filterAccount;
 
   const ChainOutcome outcome = runFilterChain(
@@ -121,15 +142,13 @@ bool runJob(AppContext& context, pappl_job_t* job, pappl_device_t* device, const
 }  // namespace
 
 bool printDocument(pappl_job_t* job, pappl_device_t* device, void* data) {
+  dropIfStartedBefore(job);
   return runJob(*static_cast<AppContext*>(data), job, device, papplJobGetFormat(job));
 }
 
-void setRasterContext(AppContext* context) { rasterContext = context; }
-
-bool printRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
-  AppContext* context = rasterContext.load();
-  if (context == nullptr) return failJob(job, "The application is not ready.");
-  return runJob(*context, job, device, papplJobGetFormat(job));
+bool refuseStreamedRaster(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
+  dropIfStartedBefore(job);
+  return failJob(job, "Raster sent through the application's socket cannot be printed: send it over IPP.");
 }
 
 bool ignoreRasterPage(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned) { return true; }

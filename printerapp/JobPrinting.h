@@ -11,14 +11,11 @@
 // AppContext.
 bool printDocument(pappl_job_t* job, pappl_device_t* device, void* data);
 
-// PWG and Apple raster reach a driver only through PAPPL's raster callbacks. The job's
-// spooled document is what the stages take, so the whole job is printed when it starts
-// and the pages PAPPL decodes after it are dropped.
-bool printRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device);
+// Raster that PAPPL decodes as it arrives (sent through the application's socket, where
+// it is not given its private type first) has no document to give the stages: such a
+// job fails, saying so. The page and line callbacks only let PAPPL read it to its end.
+bool refuseStreamedRaster(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device);
 bool ignoreRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device, unsigned page);
 bool ignoreRasterLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device, unsigned y,
                       const unsigned char* line);
 bool endRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device);
-
-// The context the raster callbacks reach through the printer's driver data.
-void setRasterContext(AppContext* context);

@@ -14,6 +14,7 @@
 #include "IppValuesFrom.h"
 #include "JobOptions.h"
 #include "SecretStore.h"
+#include "SpooledRaster.h"
 #include "UserLogin.h"
 
 namespace {
@@ -80,6 +81,15 @@ bool keepsSecrets(const AppContext& context, const std::string& user) {
   return isStorableUser(user) && stat((context.folders.secrets + "/" + user).c_str(), &info) == 0;
 }
 
+// PAPPL wants an administrator for a job whose owner is not the client's login. A
+// client that did not log in is known by its requesting-user-name, as cupsd knows it;
+// jobs of users who keep secrets came with a login and stay theirs.
+bool isOwnJobWithoutLogin(pappl_client_t* client, const AppContext& context, const Login& login) {
+  pappl_job_t* job = papplClientGetJob(client);
+  const char* owner = job != nullptr ? papplJobGetUsername(job) : nullptr;
+  return !login.given && owner != nullptr && requestingUser(client, login) == owner && !keepsSecrets(context, owner);
+}
+
 std::optional<Refusal> checkJob(pappl_client_t* client, AppContext& context) {
   pappl_printer_t* printer = papplClientGetPrinter(client);
   if (printer == nullptr) return std::nullopt;
@@ -134,12 +144,15 @@ http_status_t gateRequest(pappl_client_t* client, const char* group, gid_t group
 
   const bool adminOnly = group != nullptr && *group != '\0';
   if (adminOnly) {
+    if (ipp && isOwnJobWithoutLogin(client, context, login)) return HTTP_STATUS_CONTINUE;
     if (!login.valid) return HTTP_STATUS_UNAUTHORIZED;
     if (groupId != static_cast<gid_t>(-1) && !isInGroup(login.user, groupId)) return HTTP_STATUS_FORBIDDEN;
     if (ipp && operation == IPP_OP_SET_PRINTER_ATTRIBUTES)
       if (auto refusal = checkDefaults(client, context)) return refuse(client, refusal->attribute, refusal->message);
     return HTTP_STATUS_CONTINUE;
   }
+  if (ipp && (isJobCreation(operation) || operation == IPP_OP_SEND_DOCUMENT))
+    spoolRaster(papplClientGetRequest(client), papplClientGetHTTP(client));
   if (ipp && isJobCreation(operation)) {
     if (auto secret = secretInRequest(papplClientGetRequest(client)))
       return refuse(client, secret->first, secret->second);
