@@ -45,11 +45,13 @@ std::string appSocket;
 const char* const kPageNames[] = {"", "index.html", "style.css", "app.js", "api/state", "api/event",
                                   "api/elsewhere", "api/save", "api/close", "api/revert"};
 
-// The printer's IPP address; colorpanel-web reaches it through the application's socket.
+// The printer's IPP address on this machine: colorpanel-web reaches it through the
+// application's socket, and the print command it shows uses it as it stands.
 std::string printerUri(pappl_printer_t* printer) {
   char path[256], uri[1024];
   papplPrinterGetPath(printer, nullptr, path, sizeof path);
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/ipp/print%s", path);
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                   papplSystemGetHostPort(papplPrinterGetSystem(printer)), "/ipp/print%s", path);
   return uri;
 }
 
@@ -189,6 +191,15 @@ bool proxy(pappl_client_t* client, void* data) {
 }  // namespace
 
 void setColourPanelSocket(const std::string& socketPath) { appSocket = socketPath; }
+
+void stopColourPanels() {
+  std::lock_guard lock(panelsLock);
+  for (const auto& panel : allPanels)
+    if (panel->running()) {
+      kill(panel->pid, SIGTERM);
+      waitpid(panel->pid, nullptr, 0);
+    }
+}
 
 bool serveColourPanel(pappl_client_t* client, void* data) {
   const auto& context = *static_cast<const AppContext*>(data);

@@ -23,3 +23,6 @@ void linkColourPanel(pappl_printer_t* printer);
 
 // Where colorpanel-web saves and reads: the application's socket.
 void setColourPanelSocket(const std::string& socketPath);
+
+// Ends the panels still running, when the application ends.
+void stopColourPanels();

@@ -4,12 +4,15 @@
 #include <pappl/pappl.h>
 
 #include "App.h"
+#include "ColourPanel.h"
 #include "IppDevice.h"
 
 int main(int argc, char* argv[]) {
   addIppDeviceSchemes();
   pappl_pr_driver_t* drivers = nullptr;
   const int count = appDrivers(&drivers);
-  return papplMainloop(argc, argv, "0.1.0", "Quorin colour PostScript printers", count, drivers, nullptr,
-                       makeDriver, nullptr, nullptr, createSystem, nullptr, argv[0]);
+  const int status = papplMainloop(argc, argv, QX_VERSION, "Quorin colour PostScript printers", count, drivers,
+                                   nullptr, makeDriver, nullptr, nullptr, createSystem, nullptr, argv[0]);
+  stopColourPanels();
+  return status;
 }
