@@ -7,12 +7,6 @@
 
 namespace {
 
-const char* const kStandardNames[] = {"copies",           "media",         "media-source",  "sides",
-                                      "number-up",        "number-up-layout", "orientation-requested",
-                                      "page-ranges",      "print-color-mode", "print-quality", "print-scaling",
-                                      "page-border",      "mirror",        "output-order",  "page-set",
-                                      "multiple-document-handling"};
-
 void addMediaCol(ipp_attribute_t* mediaCol, IppValues& values) {
   ipp_t* collection = ippGetCollection(mediaCol, 0);
   if (collection == nullptr) return;
@@ -35,7 +29,8 @@ void addMediaCol(ipp_attribute_t* mediaCol, IppValues& values) {
 
 IppValues valuesFrom(const std::function<ipp_attribute_t*(const char*)>& find, const PrinterModel& model) {
   IppValues values;
-  for (const char* name : kStandardNames)
+  if (ipp_attribute_t* copies = find("copies")) values["copies"] = ippValueText(copies);
+  for (const char* name : kPassedOnAttributes)
     if (ipp_attribute_t* attribute = find(name)) values[name] = ippValueText(attribute);
   for (const ModelOption& option : model.options)
     if (ipp_attribute_t* attribute = find(option.attribute.c_str())) values[option.attribute] = ippValueText(attribute);

@@ -10,11 +10,6 @@ namespace {
 
 using PpdHandle = std::unique_ptr<ppd_file_t, decltype(&ppdClose)>;
 
-const char* const kPassedOn[] = {"media",        "media-source",     "sides",        "number-up",
-                                 "number-up-layout", "orientation-requested", "page-ranges", "print-color-mode",
-                                 "print-quality", "print-scaling",   "page-border",  "mirror",
-                                 "output-order", "page-set",         "multiple-document-handling"};
-
 std::optional<std::string> valueOf(const IppValues& values, const std::string& name) {
   const auto found = values.find(name);
   if (found == values.end() || found->second.empty()) return std::nullopt;
@@ -178,10 +173,6 @@ std::string optionText(const std::string& name, const std::string& value) {
 
 }  // namespace
 
-bool isPassedOnStandardAttribute(const std::string& name) {
-  return std::find(std::begin(kPassedOn), std::end(kPassedOn), name) != std::end(kPassedOn);
-}
-
 JobOptionsResult jobOptionsFor(const PrinterModel& model, const std::string& ppdPath, const JobRequest& request) {
   Chosen chosen;
   std::optional<Refusal> refusal = chooseVendorOptions(model, request, chosen);
@@ -195,7 +186,7 @@ JobOptionsResult jobOptionsFor(const PrinterModel& model, const std::string& ppd
   FilterOptions result;
   if (const auto copies = valueOf(request.job, "copies")) result.copies = std::max(1, std::atoi(copies->c_str()));
   std::vector<std::string> parts;
-  for (const char* name : kPassedOn)
+  for (const char* name : kPassedOnAttributes)
     if (const auto value = valueOf(request.job, name)) parts.push_back(optionText(name, *value));
   for (const auto& [keyword, choice] : chosen.choices) parts.push_back(optionText(keyword, choice));
   for (const std::string& part : parts) result.options += (result.options.empty() ? "" : " ") + part;

@@ -38,6 +38,10 @@ struct JobOptionsResult {
 };
 JobOptionsResult jobOptionsFor(const PrinterModel& model, const std::string& ppdPath, const JobRequest& request);
 
-// The standard attributes passed on as they came; the rest of a job's attributes are
-// PAPPL's own bookkeeping and mean nothing to the filters.
-bool isPassedOnStandardAttribute(const std::string& name);
+// The standard attributes passed on to the filters as they came; the rest of a job's
+// attributes are PAPPL's own bookkeeping and mean nothing to the filters. Copies go as
+// the filters' own argument.
+inline constexpr const char* kPassedOnAttributes[] = {
+    "media",        "media-source", "sides",        "number-up",   "number-up-layout", "orientation-requested",
+    "page-ranges",  "print-color-mode", "print-quality", "print-scaling", "page-border", "mirror",
+    "output-order", "page-set",     "multiple-document-handling"};
