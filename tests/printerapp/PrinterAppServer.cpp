@@ -304,7 +304,8 @@ ipp_t* PrinterAppServer::exchange(http_t* http, ipp_t* request, const std::strin
 
 IppAnswer PrinterAppServer::printJob(const std::string& printer, const std::string& user, const std::string& jobName,
                                      const std::string& document, const std::string& format,
-                                     const IppAttributes& attributes, ipp_op_t operation) const {
+                                     const IppAttributes& attributes, ipp_op_t operation,
+                                     const std::optional<Login>& login) const {
   ipp_t* request = ippNewRequest(operation);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(printer).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.c_str());
@@ -312,7 +313,7 @@ IppAnswer PrinterAppServer::printJob(const std::string& printer, const std::stri
   if (!format.empty())
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format.c_str());
   for (const IppAttribute& attribute : attributes) addAttribute(request, IPP_TAG_JOB, attribute);
-  return answerOf(send(request, "/ipp/print/" + printer, operation == IPP_OP_PRINT_JOB ? document : ""));
+  return answerOf(send(request, "/ipp/print/" + printer, operation == IPP_OP_PRINT_JOB ? document : "", login));
 }
 
 IppAnswer PrinterAppServer::setPrinterAttributes(const std::string& printer, const IppAttributes& attributes,

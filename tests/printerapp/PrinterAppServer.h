@@ -91,7 +91,8 @@ class PrinterAppServer {
   ipp_t* sendLocally(ipp_t* request, const std::string& resource) const;
   IppAnswer printJob(const std::string& printer, const std::string& user, const std::string& jobName,
                      const std::string& document, const std::string& format, const IppAttributes& attributes,
-                     ipp_op_t operation = IPP_OP_PRINT_JOB) const;
+                     ipp_op_t operation = IPP_OP_PRINT_JOB,
+                     const std::optional<Login>& login = std::nullopt) const;
   IppAnswer setPrinterAttributes(const std::string& printer, const IppAttributes& attributes,
                                  const std::optional<Login>& login) const;
   // One printer attribute as ippAttributeString writes it; empty when there is none.
