@@ -1,13 +1,17 @@
-// The application when things go wrong: a stage that fails, the program killed right
-// after a change of its settings, and many clients printing at once.
+// The application when things go wrong: a stage that fails, the program killed while it
+// saves a change of its settings, printers reached over IPP, and many clients printing
+// at once.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -32,6 +36,24 @@ std::size_t count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
   return n;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string stateFile(const PrinterAppServer& server) {
+  return readFile(server.stateDirectory() + "/quorin-printer-app.state");
+}
+
+// True once condition holds, checked every 50 ms until the time is up.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  for (auto waited = std::chrono::milliseconds(0); waited < timeout; waited += std::chrono::milliseconds(50)) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
 }
 
 class Faults : public ::testing::Test {
@@ -107,9 +129,43 @@ TEST_F(Faults, AFailingStageAbortsTheJobWithItsError) {
   }
 }
 
-// The state is written to a new file and renamed over the old one, so a kill at any time
-// leaves either the old settings or the new ones, never none.
-TEST_F(Faults, KilledRightAfterAChangeItRestartsWithItsPrintersAndDefaults) {
+// PAPPL saves the state when its main loop next wakes, into a new file renamed over the
+// old one: a kill at any moment leaves every printer and, for each default, the value
+// before the change or after it, never a state the program cannot start from.
+TEST_F(Faults, AKillAtAnyMomentLeavesTheOldOrTheNewDefaults) {
+  std::string why;
+  auto server = PrinterAppServer::start({.options = {"auth-service=login", "admin-group=" + administrator->group()}},
+                                        why);
+  ASSERT_TRUE(server) << why;
+  for (const char* printer : {"First", "Second"}) ASSERT_TRUE(server->addPrinter(printer, why)) << why;
+  // The printers are in the state once it names them both.
+  ASSERT_TRUE(waitUntil([&] { return count(stateFile(*server), "<Printer ") == 2; })) << stateFile(*server);
+
+  const std::vector<std::string> values = {"graph", "office", "gray", "auto", "graph", "office"};
+  std::mt19937 random(std::random_device{}());
+  std::string before = "auto";
+  for (std::size_t round = 0; round < values.size(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + before + " -> " + values[round]);
+    const IppAnswer set =
+        server->setPrinterAttributes("Second", {keyword("qx-control-default", values[round])}, administrator->login());
+    ASSERT_EQ(set.status, IPP_STATUS_OK) << set.message;
+    // Any moment up to well after the main loop's next wake.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
+    server->kill();
+
+    ASSERT_TRUE(server->restart(why)) << why;
+    const CommandResult printers = server->command({"printers"});
+    EXPECT_NE(printers.output.find("First"), std::string::npos) << printers.output;
+    EXPECT_NE(printers.output.find("Second"), std::string::npos) << printers.output;
+    const std::string after = server->printerAttribute("Second", "qx-control-default");
+    EXPECT_TRUE(after == before || after == values[round]) << "after the restart: " << after;
+    EXPECT_EQ(server->printerAttribute("First", "qx-control-default"), "auto");
+    before = after;
+  }
+  EXPECT_TRUE(server->shutdown(why)) << why;
+}
+
+TEST_F(Faults, AKillAfterTheSaveKeepsTheChange) {
   std::string why;
   auto server = PrinterAppServer::start({.options = {"auth-service=login", "admin-group=" + administrator->group()}},
                                         why);
@@ -118,6 +174,12 @@ TEST_F(Faults, KilledRightAfterAChangeItRestartsWithItsPrintersAndDefaults) {
   const IppAnswer set =
       server->setPrinterAttributes("Second", {keyword("qx-control-default", "graph")}, administrator->login());
   ASSERT_EQ(set.status, IPP_STATUS_OK) << set.message;
+  // Saved once the main loop next wakes, which must come soon after a change on its
+  // own; a connection wakes it for sure.
+  const auto saved = [&] { return stateFile(*server).find("qx-control-default graph\n") != std::string::npos; };
+  EXPECT_TRUE(waitUntil(saved, std::chrono::seconds(5))) << "not saved within 5 s of the change";
+  if (!saved()) server->printerAttribute("First", "printer-state");
+  ASSERT_TRUE(waitUntil(saved, std::chrono::seconds(5))) << "the change never reached the state:\n" << stateFile(*server);
   server->kill();
 
   ASSERT_TRUE(server->restart(why)) << why;
@@ -127,6 +189,40 @@ TEST_F(Faults, KilledRightAfterAChangeItRestartsWithItsPrintersAndDefaults) {
   EXPECT_EQ(server->printerAttribute("Second", "qx-control-default"), "graph");
   EXPECT_EQ(server->printerAttribute("First", "qx-control-default"), "auto");
   EXPECT_TRUE(server->shutdown(why)) << why;
+}
+
+// Printers of the application reached over IPP: a job goes on to the printer at the
+// device's address (here another printer of the same application, which writes it into
+// its folder), and is aborted saying so when nothing answers there.
+TEST_F(Faults, PrintersReachedOverIpp) {
+  struct Queue {
+    std::string name;
+    std::string device;
+  };
+  for (const Queue& queue : {Queue{"Relay", app->printerUri("Quorin")}, Queue{"Nowhere", "ipp://127.0.0.1:1/ipp/print"}}) {
+    const CommandResult added = app->command({"add", "-d", queue.name, "-m", "quorin", "-v", queue.device});
+    ASSERT_EQ(added.status, 0) << queue.name << ": " << added.output;
+  }
+
+  const IppAnswer relayed =
+      app->printJob("Relay", "alice", "over-ipp", app->file("pages.pdf"), "application/pdf", {keyword("qx-control", "graph")});
+  ASSERT_EQ(relayed.status, IPP_STATUS_OK) << relayed.message;
+  const JobEnd end = app->waitForJob("Relay", relayed.jobId);
+  EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED) << end.message;
+  EXPECT_EQ(end.impressions, 2);
+  const auto output = app->deviceOutput("Quorin", "over-ipp");
+  ASSERT_TRUE(output.has_value()) << "the first printer got nothing";
+  EXPECT_EQ(count(*output, "@PJL JOB NAME=\""), 1u) << "the stream was not passed on as it was";
+  EXPECT_NE(output->find("%%BeginFeature: *QXControl Graph\n"), std::string::npos);
+  EXPECT_TRUE(output->ends_with(kJobEnd + "\n@PJL EOJ\n\x1B%-12345X")) << "the stream is not whole";
+
+  const IppAnswer lost =
+      app->printJob("Nowhere", "alice", "to-nowhere", app->file("pages.pdf"), "application/pdf", {});
+  ASSERT_EQ(lost.status, IPP_STATUS_OK) << lost.message;
+  const JobEnd failed = app->waitForJob("Nowhere", lost.jobId);
+  EXPECT_EQ(failed.state, IPP_JSTATE_ABORTED) << failed.message;
+  EXPECT_NE(failed.message.find("Cannot reach the printer at ipp://127.0.0.1:1/ipp/print"), std::string::npos)
+      << failed.message;
 }
 
 // Twenty clients send ten jobs each at the same time: every job prints once, into its
@@ -155,11 +251,15 @@ TEST_F(Faults, ManyClientsAtOnceEachJobPrintsOnceAndAlone) {
   EXPECT_EQ(refused, std::vector<std::string>{});
   ASSERT_EQ(accepted.size(), static_cast<std::size_t>(kClients * kJobsEach));
 
+  // One time limit for them all, so that jobs that never end are each reported.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
   std::set<int> ids;
   for (const auto& [name, id] : accepted) {
     ids.insert(id);
-    const JobEnd end = app->waitForJob("Busy", id, std::chrono::seconds(600));
-    EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED) << name << ": " << end.message;
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+    const JobEnd end = app->waitForJob("Busy", id, std::max(left, std::chrono::seconds(1)));
+    EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED)
+        << name << " (job " << id << "): " << (end.state == 0 ? "did not end" : end.message);
   }
   EXPECT_EQ(ids.size(), accepted.size()) << "job ids given twice";
   EXPECT_EQ(app->deviceFiles("Busy").size(), accepted.size());
