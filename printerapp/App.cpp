@@ -133,6 +133,9 @@ pappl_system_t* createSystem(int numOptions, cups_option_t* options, void* data)
   // under any name), so only the application's own account may. papplMainloop makes
   // the socket open to all once the system runs; it is closed down then.
   theSocketPath = new std::string(serverSocketPath(programName));
+  // PAPPL saves a change of state when its main loop wakes; a timer wakes it every
+  // second, so that an acknowledged change is on disk within a second.
+  papplSystemAddTimerCallback(system, 0, 1, [](pappl_system_t*, void*) { return true; }, nullptr);
   if (!papplSystemAddTimerCallback(system, 0, 1, restrictSocket, theSocketPath))
     papplLog(system, PAPPL_LOGLEVEL_ERROR, "Cannot watch the socket %s.", theSocketPath->c_str());
   papplSystemAddListeners(system, optionOr(numOptions, options, "listen-hostname", nullptr));

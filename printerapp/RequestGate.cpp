@@ -34,10 +34,9 @@ bool isInGroup(const std::string& user, gid_t group) {
 // Sends the refusal as the request's complete IPP answer and closes the connection.
 http_status_t refuse(pappl_client_t* client, const std::string& attribute, const std::string& message) {
   ipp_t* response = papplClientRespondIPP(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "%s", message.c_str());
-  if (ipp_attribute_t* offending = ippFindAttribute(papplClientGetRequest(client), attribute.c_str(), IPP_TAG_ZERO)) {
-    ipp_attribute_t* copy = ippCopyAttribute(response, offending, 0);
-    ippSetGroupTag(response, &copy, IPP_TAG_UNSUPPORTED_GROUP);
-  }
+  // The attribute is named, not echoed: its value may be a password.
+  if (ippFindAttribute(papplClientGetRequest(client), attribute.c_str(), IPP_TAG_ZERO) != nullptr)
+    ippAddOutOfBand(response, IPP_TAG_UNSUPPORTED_GROUP, IPP_TAG_UNSUPPORTED_VALUE, attribute.c_str());
   http_t* http = papplClientGetHTTP(client);
   if (httpGetState(http) == HTTP_STATE_POST_RECV) {
     char buffer[8192];

@@ -151,6 +151,9 @@ int freeLoopbackPort();
 // Documents made as applications make them, in folder: two-page PDF (pages.pdf),
 // PostScript with and without DSC comments (pages.ps, plain.ps), text (notes.txt), PNG
 // (picture.png), JPEG (photo.jpg) and PWG raster (page.pwg). What went wrong, if anything.
+// A port on 127.0.0.1 that nothing listens on now; 0 when none is found.
+int freeLoopbackPort();
+
 std::string makeDocuments(const std::string& folder);
 
 // Without the parts that differ between any two runs of the same job: jobfilter's
