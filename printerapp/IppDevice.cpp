@@ -15,7 +15,6 @@ struct IppJob {
   std::string name;
   std::string file;
   int fd = -1;
-  bool finished = false;
   bool taken = false;
   std::string why;
 };
@@ -52,7 +51,8 @@ ssize_t readDevice(pappl_device_t*, void*, size_t) { return 0; }
 
 // Sends the kept job in one Print-Job request and reads the printer's answer.
 void sendJob(IppJob& job) {
-  job.finished = true;
+  job.taken = false;
+  job.why.clear();
   char scheme[32], user[256], host[256], resource[1024];
   int port = 0;
   if (httpSeparateURI(HTTP_URI_CODING_ALL, job.uri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
@@ -113,7 +113,13 @@ bool isIppDeviceUri(const char* uri) {
 bool finishIppJob(pappl_device_t* device, std::string& why) {
   auto* job = static_cast<IppJob*>(papplDeviceGetData(device));
   if (job == nullptr) return true;
-  if (!job->finished) sendJob(*job);
+  sendJob(*job);
   why = job->why;
+  // PAPPL keeps the device open for the printer's next job: it starts empty.
+  const bool emptied = ftruncate(job->fd, 0) == 0 && lseek(job->fd, 0, SEEK_SET) == 0;
+  if (!emptied && job->taken) {
+    why = std::string("Cannot empty the job kept for the printer: ") + std::strerror(errno);
+    return false;
+  }
   return job->taken;
 }

@@ -3,7 +3,8 @@
 // offer as devices: each job is one Print-Job request whose document is what jobfilter
 // wrote. Whether the printer took it is known only from its answer, so the job's
 // printing sends it and asks before the job may count as printed; a job that failed
-// before is never sent.
+// before is never sent. PAPPL may keep the device open for the next job, which then
+// starts with nothing kept.
 
 #include <pappl/pappl.h>
 

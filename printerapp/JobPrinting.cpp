@@ -5,6 +5,8 @@
 
 #include <pthread.h>
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <cerrno>
 #include <cstdlib>
@@ -139,10 +141,23 @@ bool runJob(AppContext& context, pappl_job_t* job, pappl_device_t* device, const
   return true;
 }
 
+// PAPPL 1.3.1 can also start a printer's next job while one is printing; both get the
+// printer's one device. Its jobs therefore print one after the other: the device stays
+// open while a job waits, since PAPPL closes it only when no job of the printer is left.
+std::mutex& printerTurn(pappl_printer_t* printer) {
+  static std::mutex lock;
+  static std::map<int, std::unique_ptr<std::mutex>> turns;
+  std::lock_guard guard(lock);
+  std::unique_ptr<std::mutex>& turn = turns[papplPrinterGetID(printer)];
+  if (turn == nullptr) turn = std::make_unique<std::mutex>();
+  return *turn;
+}
+
 }  // namespace
 
 bool printDocument(pappl_job_t* job, pappl_device_t* device, void* data) {
   dropIfStartedBefore(job);
+  std::lock_guard turn(printerTurn(papplJobGetPrinter(job)));
   return runJob(*static_cast<AppContext*>(data), job, device, papplJobGetFormat(job));
 }
 

@@ -31,12 +31,24 @@ bool isInGroup(const std::string& user, gid_t group) {
   return false;
 }
 
+// Names that carry passwords, whatever a client calls them.
+bool looksLikeSecret(const std::string& name) {
+  return isSecretOption(name) || name.find("password") != std::string::npos ||
+         name.find("PASSWORD") != std::string::npos || name.find("Password") != std::string::npos;
+}
+
 // Sends the refusal as the request's complete IPP answer and closes the connection.
 http_status_t refuse(pappl_client_t* client, const std::string& attribute, const std::string& message) {
   ipp_t* response = papplClientRespondIPP(client, IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "%s", message.c_str());
-  // The attribute is named, not echoed: its value may be a password.
-  if (ippFindAttribute(papplClientGetRequest(client), attribute.c_str(), IPP_TAG_ZERO) != nullptr)
-    ippAddOutOfBand(response, IPP_TAG_UNSUPPORTED_GROUP, IPP_TAG_UNSUPPORTED_VALUE, attribute.c_str());
+  // A password is named, never echoed; other values go back as clients expect.
+  if (ipp_attribute_t* offending = ippFindAttribute(papplClientGetRequest(client), attribute.c_str(), IPP_TAG_ZERO)) {
+    if (looksLikeSecret(attribute)) {
+      ippAddOutOfBand(response, IPP_TAG_UNSUPPORTED_GROUP, IPP_TAG_UNSUPPORTED_VALUE, attribute.c_str());
+    } else {
+      ipp_attribute_t* copy = ippCopyAttribute(response, offending, 0);
+      ippSetGroupTag(response, &copy, IPP_TAG_UNSUPPORTED_GROUP);
+    }
+  }
   http_t* http = papplClientGetHTTP(client);
   if (httpGetState(http) == HTTP_STATE_POST_RECV) {
     char buffer[8192];
@@ -47,12 +59,6 @@ http_status_t refuse(pappl_client_t* client, const std::string& attribute, const
   httpFlushWrite(http);
   shutdown(httpGetFd(http), SHUT_RDWR);
   return HTTP_STATUS_FORBIDDEN;
-}
-
-// Names that carry passwords, whatever a client calls them.
-bool looksLikeSecret(const std::string& name) {
-  return isSecretOption(name) || name.find("password") != std::string::npos ||
-         name.find("PASSWORD") != std::string::npos || name.find("Password") != std::string::npos;
 }
 
 std::optional<std::pair<std::string, std::string>> secretInRequest(ipp_t* request) {
