@@ -16,16 +16,16 @@ namespace {
 
 using PpdHandle = std::unique_ptr<ppd_file_t, decltype(&ppdClose)>;
 
-const char* attributeValue(ppd_file_t* ppd, const char* name, const char* spec = nullptr) {
-  const ppd_attr_t* attribute = ppdFindAttr(ppd, name, spec);
+const char* attributeValue(ppd_file_t* ppd, const char* name) {
+  const ppd_attr_t* attribute = ppdFindAttr(ppd, name, nullptr);
   return attribute != nullptr ? attribute->value : nullptr;
 }
 
 // A PPD translation ("*ja.Translation QXControl/...", "*ja.QXControl Graph/...") keeps
 // its text in the attribute's text field.
 std::string translation(ppd_file_t* ppd, const std::string& language, const std::string& name,
-                        const std::string& spec) {
-  const ppd_attr_t* attribute = ppdFindAttr(ppd, (language + "." + name).c_str(), spec.c_str());
+                        const std::string& keyword) {
+  const ppd_attr_t* attribute = ppdFindAttr(ppd, (language + "." + name).c_str(), keyword.c_str());
   return attribute != nullptr ? attribute->text : "";
 }
 
