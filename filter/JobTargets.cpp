@@ -19,6 +19,7 @@ namespace {
 // Large blocks keep the number of system calls per byte as low as cat's.
 constexpr std::size_t kCopyBlockSize = 1 << 17;
 constexpr std::size_t kSpliceLength = 1 << 20;
+constexpr std::size_t kLendingPipeSize = 1 << 20;
 // One block for the whole run: the job is streamed, never held.
 char copyBlock[kCopyBlockSize];
 
@@ -140,42 +141,21 @@ bool JobTargets::splicedToPrinter() {
 }
 
 // The bytes a pipe hands on are never in this process; tee() lends each stretch to a
-// second pipe first, so the document's end can be read from there once the input ends. The
-// lending pipe is large and emptied only when half full, so a stretch costs little more
-// than the splice alone.
+// second pipe first, from which the stretch is read to see it after it went on. That is one
+// copy of every byte, where a read and write loop makes two.
 bool JobTargets::splicedFromPipe() {
   int lent[2];
   if (::pipe2(lent, O_CLOEXEC) != 0) return false;
   const UniqueFd lentOut(lent[0]), lentIn(lent[1]);
-  const UniqueFd nowhere(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-  if (!nowhere.valid()) return false;
-  ::fcntl(lentIn.get(), F_SETPIPE_SZ, static_cast<int>(kSpliceLength));
-  const int capacity = ::fcntl(lentIn.get(), F_GETPIPE_SZ);
-  const std::size_t emptyAbove = capacity > 0 ? static_cast<std::size_t>(capacity) / 2 : DocumentEnd::kKept;
-  const Lent lending{lentOut.get(), nowhere.get()};
-  std::size_t held = 0;
+  ::fcntl(lentIn.get(), F_SETPIPE_SZ, static_cast<int>(kLendingPipeSize));
   for (;;) {
     const ssize_t lentNow = ::tee(input_, lentIn.get(), kSpliceLength, 0);
     if (lentNow < 0 && errno == EINTR) continue;
-    if (lentNow <= 0) {
-      seeLentBytes(lending, held, held);
-      return lentNow == 0;
-    }
-    held += static_cast<std::size_t>(lentNow);
-    const std::size_t moved = moveToPrinter(static_cast<std::size_t>(lentNow));
-    if (moved < static_cast<std::size_t>(lentNow)) {
-      // The read and write loop reads again what was lent and not moved.
-      seeLentBytes(lending, held, held - static_cast<std::size_t>(lentNow) + moved);
-      return false;
-    }
-    if (held > emptyAbove) {
-      const std::size_t dropped = dropLentBytes(lending, held - DocumentEnd::kKept);
-      held -= dropped;
-      if (held > emptyAbove) {
-        seeLentBytes(lending, held, held);
-        return false;
-      }
-    }
+    if (lentNow <= 0) return lentNow == 0;
+    const auto length = static_cast<std::size_t>(lentNow);
+    const std::size_t moved = moveToPrinter(length);
+    // The read and write loop reads again what was lent and not moved.
+    if (!seeLentBytes(lentOut.get(), moved) || moved < length) return false;
   }
 }
 
@@ -185,33 +165,35 @@ std::size_t JobTargets::moveToPrinter(std::size_t length) {
   });
 }
 
-// Drops the oldest `count` held bytes; how many went.
-std::size_t JobTargets::dropLentBytes(const Lent& lending, std::size_t count) {
-  return transferAll(count, [&](std::size_t, std::size_t left) {
-    return ::splice(lending.out, nullptr, lending.nowhere, nullptr, left, SPLICE_F_MOVE);
-  });
+// The next `count` bytes of the lending pipe went on: they are seen. False when they could
+// not be read back; the job is then not called complete.
+bool JobTargets::seeLentBytes(int lentOut, std::size_t count) {
+  while (count > 0) {
+    const ssize_t got = ::read(lentOut, copyBlock, std::min(count, sizeof copyBlock));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      lentLost_ = true;
+      return false;
+    }
+    documentEnd_.see({copyBlock, static_cast<std::size_t>(got)});
+    count -= static_cast<std::size_t>(got);
+  }
+  return true;
 }
 
-// The first `sent` of the `held` bytes in the lending pipe went on: their end is seen.
-void JobTargets::seeLentBytes(const Lent& lending, std::size_t held, std::size_t sent) {
-  const std::size_t dropped = dropLentBytes(lending, sent > DocumentEnd::kKept ? sent - DocumentEnd::kKept : 0);
-  const std::size_t wanted = std::min(held, sent) - std::min(dropped, sent);
-  std::string bytes(wanted, '\0');
-  const std::size_t got = transferAll(wanted, [&](std::size_t done, std::size_t left) {
-    return ::read(lending.out, bytes.data() + done, left);
-  });
-  documentEnd_.see(std::string_view(bytes).substr(0, got));
-}
-
-// The last bytes before `reached` of a file input that went on without being read here.
+// The bytes up to `reached` of a file input that went on without being read here.
 void JobTargets::seeFileEnd(off_t reached) {
-  if (reached <= readUntil_) return;
-  const off_t from = std::max<off_t>(readUntil_, reached - static_cast<off_t>(DocumentEnd::kKept));
-  std::string bytes(static_cast<std::size_t>(reached - from), '\0');
-  const ssize_t got = ::pread(input_, bytes.data(), bytes.size(), from);
-  // An end that cannot be read back counts as not seen: the job is not called complete.
-  documentEnd_.see(std::string_view(bytes).substr(0, got > 0 ? static_cast<std::size_t>(got) : 0));
-  readUntil_ = reached;
+  while (readUntil_ < reached) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<off_t>(reached - readUntil_, sizeof copyBlock));
+    const ssize_t got = ::pread(input_, copyBlock, wanted, readUntil_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      lentLost_ = true;
+      return;
+    }
+    documentEnd_.see({copyBlock, static_cast<std::size_t>(got)});
+    readUntil_ += got;
+  }
 }
 
 // From a spool file every target gets the data straight from the page cache, the saved
@@ -239,7 +221,7 @@ bool JobTargets::copyJobData() {
   if (!flushHeader()) return true;
   if (!copyToTargets()) return false;
   // A copy that stopped because every target failed has already failed the job.
-  if (inputEnded_ && !documentEnd_.complete()) reportCutDocument();
+  if (inputEnded_ && (lentLost_ || !documentEnd_.complete())) reportCutDocument();
   return true;
 }
 

@@ -53,13 +53,7 @@ class JobTargets {
   bool splicedToPrinter();
   bool splicedFromPipe();
   std::size_t moveToPrinter(std::size_t length);
-  // The lending pipe's read end, and /dev/null for the bytes it no longer needs to hold.
-  struct Lent {
-    int out;
-    int nowhere;
-  };
-  static std::size_t dropLentBytes(const Lent& lending, std::size_t count);
-  void seeLentBytes(const Lent& lending, std::size_t held, std::size_t sent);
+  bool seeLentBytes(int lentOut, std::size_t count);
   void seeFileEnd(off_t reached);
   void sendFromSpoolFile();
   void reportCutDocument();
@@ -79,5 +73,6 @@ class JobTargets {
   off_t readUntil_ = -1;       // a file input's offset after the first block
   bool inputEnded_ = false;
   DocumentEnd documentEnd_;
+  bool lentLost_ = false;  // bytes that went on could not be read back to be seen
   bool documentCut_ = false;
 };

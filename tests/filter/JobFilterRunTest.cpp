@@ -67,6 +67,19 @@ TEST_F(JobFilterRun, PlainJobFromStandardInputOrFile) {
   EXPECT_EQ(withoutReceptionTime(fromFile.out), plainStream());
 }
 
+// The shapes the scheduler runs a filter in; each sees the job data its own way.
+struct Shape {
+  const char* name;
+  bool spoolFileArgument;
+  bool inputThroughPipe;
+  const char* options;
+};
+const Shape kShapes[] = {{"spool file to a pipe", true, false, ""},
+                         {"spool file to a pipe with a saved copy", true, false, "QXFileOutput=PrintSave"},
+                         {"standard input file to a pipe", false, false, ""},
+                         {"pipe to pipe", false, true, ""},
+                         {"pipe to pipe with a saved copy", false, true, "QXFileOutput=PrintSave"}};
+
 // The shapes the scheduler runs a filter in: the spool file or a pipe in, a pipe out; the
 // job data, every byte value in blocks of odd sizes, must arrive unchanged. A document cut
 // before jobfilter (no "%%EOF" at its end) still arrives and is ended, but fails the job and
@@ -75,25 +88,14 @@ TEST_F(JobFilterRun, JobDataArrivesByteForByteInEveryShape) {
   std::string cut(3 * (1 << 20) + 12345, '\0');
   for (std::size_t i = 0; i < cut.size(); ++i) cut[i] = static_cast<char>((i * 7 + i / 65536) % 256);
   const std::string finished = cut + "\n%%EOF\n\x04";
-  struct Shape {
-    std::string name;
-    bool spoolFileArgument;
-    bool inputThroughPipe;
-    std::string options;
-  };
-  const Shape shapes[] = {{"spool file to a pipe", true, false, ""},
-                          {"spool file to a pipe with a saved copy", true, false, "QXFileOutput=PrintSave"},
-                          {"standard input file to a pipe", false, false, ""},
-                          {"pipe to pipe", false, true, ""},
-                          {"pipe to pipe with a saved copy", false, true, "QXFileOutput=PrintSave"}};
   const std::string stream = plainStream();
   const std::size_t dataAt = stream.find(kData);
   const std::size_t trailerSize = stream.size() - dataAt - kData.size();
   for (const bool isCut : {false, true}) {
     const std::string& data = isCut ? cut : finished;
     const auto spoolFile = work.write("spool.ps", data);
-    for (const auto& shape : shapes) {
-      SCOPED_TRACE(shape.name + (isCut ? ", cut" : ", finished"));
+    for (const auto& shape : kShapes) {
+      SCOPED_TRACE(std::string(shape.name) + (isCut ? ", cut" : ", finished"));
       std::vector<std::string> args = {"office", "7", "alice", "Report", "1", shape.options};
       if (shape.spoolFileArgument) args.push_back(spoolFile.string());
       FilterInvocation call = invocation(args, fixture("plain.ppd"), data);
@@ -118,6 +120,47 @@ TEST_F(JobFilterRun, JobDataArrivesByteForByteInEveryShape) {
     ASSERT_GE(saved.size(), finished.size() + trailerSize);
     EXPECT_TRUE(saved.compare(saved.size() - finished.size() - trailerSize, finished.size(), finished) == 0);
   }
+}
+
+// What may follow "%%EOF" has no length limit, and a universal exit does not end the
+// checking: a document cut in a later PJL part fails. The ends come after a long page, so
+// that they arrive in a later read, stretch or block than the page's start.
+TEST_F(JobFilterRun, DocumentEndsAfterLongOrSeveralPjlParts) {
+  const std::string page = "%!PS-Adobe-3.0\n" + std::string(3 * (1 << 20), 'x') + "\nshowpage\n";
+  std::string longJclEnd = kUel + "@PJL\n@PJL RDYMSG DISPLAY = \"\"\n";
+  for (int i = 0; i < 200; ++i) longJclEnd += "@PJL SET JOBATTR=\"@LINE" + std::to_string(i) + " = some value\"\r\n";
+  longJclEnd += "@PJL EOJ\n" + kUel;
+  const std::string secondPart = kUel + "@PJL JOB\n@PJL ENTER LANGUAGE=POSTSCRIPT\n" + page;
+  const struct {
+    const char* name;
+    std::string data;
+    bool cut;
+  } ends[] = {
+      {"many line ends", page + "%%EOF" + std::string(200000, '\n'), false},
+      {"a long JCL end", page + "%%EOF\n\x04" + longJclEnd, false},
+      {"a second PJL part, whole", page + "%%EOF\n" + secondPart + "%%EOF\n" + longJclEnd, false},
+      {"a second PJL part, cut", page + "%%EOF\n" + secondPart, true},
+      {"a second PJL part, cut before its document", page + "%%EOF\n" + kUel + "@PJL ENTER LANGUAGE=POSTSCRIPT\n", true},
+  };
+  for (const auto& end : ends) {
+    const auto spoolFile = work.write("spool.ps", end.data);
+    for (const auto& shape : kShapes) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + end.name);
+      std::vector<std::string> args = {"office", "7", "alice", "Report", "1", shape.options};
+      if (shape.spoolFileArgument) args.push_back(spoolFile.string());
+      FilterInvocation call = invocation(args, fixture("plain.ppd"), end.data);
+      call.inputThroughPipe = shape.inputThroughPipe;
+      call.stdoutThroughPipe = true;
+      FilterProcess process(call, work.path());
+      const auto result = process.finish();
+      EXPECT_EQ(result.status, end.cut ? 1 : 0) << result.err;
+      EXPECT_EQ(result.err.find("ERROR: The document ends without \"%%EOF\"") != std::string::npos, end.cut)
+          << result.err;
+      EXPECT_NE(result.out.find(end.data), std::string::npos);
+    }
+  }
+  // Only the whole documents' saved copies are kept.
+  EXPECT_EQ(savedFiles().size(), 3u * 2u);
 }
 
 TEST_F(JobFilterRun, CommandLineAndInputFailures) {
