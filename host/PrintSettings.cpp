@@ -137,19 +137,19 @@ std::optional<std::vector<MarkedChoice>> PrintSettings::markUnlessConflicting(
   return conflicts;
 }
 
-std::vector<MarkedChoice> PrintSettings::conflictsInTurn(const std::vector<MarkedChoice>& rows,
-                                                        std::size_t asked) {
+std::vector<std::vector<MarkedChoice>> PrintSettings::refusalsInTurn(
+    const std::vector<MarkedChoice>& rows) {
   const std::vector<MarkedChoice> before = allMarked();
-  std::vector<MarkedChoice> conflicts;
-  for (std::size_t row = 0; row <= asked && row < rows.size(); ++row) {
+  std::vector<std::vector<MarkedChoice>> refusals(rows.size());
+  for (std::size_t row = 0; row < rows.size(); ++row) {
     std::string why;
     const std::optional<Target> found = target(rows[row].option, rows[row].choice, &why);
     if (!found) continue;
-    std::optional<std::vector<MarkedChoice>> refused = markUnlessConflicting(*found, allMarked());
-    if (refused && row == asked) conflicts = std::move(*refused);
+    if (std::optional<std::vector<MarkedChoice>> refused = markUnlessConflicting(*found, allMarked()))
+      refusals[row] = std::move(*refused);
   }
   restoreMarks(before);
-  return conflicts;
+  return refusals;
 }
 
 ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view choiceName) {

@@ -100,13 +100,12 @@ class PrintSettings {
   // were and refuses. Unknown options and choices are refused.
   ChangeOutcome offer(std::string_view option, std::string_view choice);
 
-  // What rows[asked] would conflict with when the rows are offered one after
+  // What each row would conflict with when the rows are offered one after
   // the other, as a window's OK offers its rows: each row is marked unless
   // it then conflicts with what is marked by then, the rows taken before it
-  // included. None when the asked row would be taken (or names nothing the
-  // PPD has). Nothing stays marked.
-  std::vector<MarkedChoice> conflictsInTurn(const std::vector<MarkedChoice>& rows,
-                                            std::size_t asked);
+  // included. One entry per row, empty where the row would be taken (or
+  // names nothing the PPD has). Nothing stays marked.
+  std::vector<std::vector<MarkedChoice>> refusalsInTurn(const std::vector<MarkedChoice>& rows);
 
   // A change made elsewhere in the dialog (another pane, a preset): marks the
   // choice and resolves the conflicts it causes with cupsResolveConflicts,

@@ -31,6 +31,7 @@ std::string lackedOptions(const std::vector<std::string>& missing) {
 std::unique_ptr<Session> Session::open(const SessionSetup& setup, Console& console,
                                        std::string* error) {
   std::unique_ptr<Session> session(new Session);
+  session->negotiate_ = setup.negotiate;
   const auto fail = [&](std::string why) -> std::unique_ptr<Session> {
     if (error) *error = std::move(why);
     return nullptr;
@@ -202,7 +203,7 @@ bool Session::changeElsewhere(std::string_view option, std::string_view choice) 
 
 bool Session::refusedInWindow(const ui::Event& input) {
   const ui::Window* window = ui::Application::shared().modalWindow();
-  if (!window) return false;
+  if (!window || !negotiate_) return false;
   const std::vector<const ui::Control*> bound = boundControls(*window);
   const auto target = std::ranges::find(bound, input.target, &ui::Control::name);
   // Input the control does not take is the application's to refuse.
@@ -210,6 +211,9 @@ bool Session::refusedInWindow(const ui::Event& input) {
     return false;
   const std::optional<MarkedChoice> asked = boundChoiceAfter(**target, input, *settings_);
   if (!asked || asked == boundChoice(**target, *settings_)) return false;
+  // The window's rows as OK would offer them, once as they stand and once
+  // with the choice asked for.
+  std::vector<MarkedChoice> standing;
   std::vector<MarkedChoice> rows;
   std::optional<std::size_t> askedRow;
   for (const std::string& option : declared_) {
@@ -217,18 +221,29 @@ bool Session::refusedInWindow(const ui::Event& input) {
       return sameIgnoringCase(candidate->binding()->key, option);
     });
     if (control == bound.end()) continue;
+    std::optional<MarkedChoice> edited = boundChoice(**control, *settings_);
     if (*control == *target) {
       askedRow = rows.size();
       rows.push_back(*asked);
-    } else if (std::optional<MarkedChoice> edited = boundChoice(**control, *settings_)) {
-      rows.push_back(std::move(*edited));
+      standing.push_back(edited.value_or(*asked));
+    } else if (edited) {
+      rows.push_back(*edited);
+      standing.push_back(std::move(*edited));
     }
   }
   if (!askedRow) return false;
-  const std::vector<MarkedChoice> conflicts = settings_->conflictsInTurn(rows, *askedRow);
-  if (conflicts.empty()) return false;
-  record(refusalOf(*settings_, asked->option, asked->choice, conflicts));
-  return true;
+  // Refused when OK would then refuse a row it takes now: the one asked
+  // for, or a row the choice makes impossible, whichever comes first.
+  const std::vector<std::vector<MarkedChoice>> now = settings_->refusalsInTurn(standing);
+  const std::vector<std::vector<MarkedChoice>> after = settings_->refusalsInTurn(rows);
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (after[row].empty() || !now[row].empty()) continue;
+    const std::vector<MarkedChoice> conflicts =
+        row == *askedRow ? after[row] : std::vector<MarkedChoice>{rows[row]};
+    record(refusalOf(*settings_, asked->option, asked->choice, conflicts));
+    return true;
+  }
+  return false;
 }
 
 bool Session::leavePanel() {

@@ -111,7 +111,10 @@ class Session {
   // OK, one row after the other in the order it declares its options, each
   // against the marked choices and the rows taken before it; the trial
   // offers them the same way, with the window's controls as they stand, so
-  // the user learns of the refusal at the moment of the choice.
+  // the user learns of the refusal at the moment of the choice. A choice
+  // that would make OK refuse a row it takes now (an earlier row the choice
+  // rules out) is refused as well. A dialog that does not negotiate
+  // refuses nothing.
   bool refusedInWindow(const ui::Event& input);
 
   // What happened since the last call, in order, the application's refused
@@ -147,6 +150,7 @@ class Session {
   std::string printerName_;
   std::vector<std::string> declared_;
   std::vector<Record> records_;
+  bool negotiate_ = true;
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "Record.h"
@@ -163,6 +164,84 @@ TEST_F(Records, AWindowChoiceThatItsOkWouldRefuseIsRefusedAtOnce) {
             named("QXColorICMS", "Color Matching Task", "CreatPro", "Create Profile"));
   EXPECT_EQ(records[0].conflict,
             named("QXColorRenderDict", "Rendering Intent", "Saturation", "Saturation"));
+}
+
+// Both orders of a pair the window's OK cannot take together. Picked
+// first, Create Profile makes the panel itself leave Saturation out of
+// reach; picked second, it is refused at once, as it would make OK drop the
+// Saturation the window shows (Color Matching Task is offered first). What
+// the window showed is what OK takes. A dialog that does not negotiate
+// refuses nothing, in the window or at OK.
+TEST_F(Records, APairOkCannotTakeIsRefusedInTheWindowInEitherOrder) {
+  struct Case {
+    const char* name;
+    bool negotiate;
+    bool taskFirst;
+    std::vector<bool> triedRefused;
+    std::size_t refusals;
+    const char* task;
+    const char* intent;
+  };
+  for (const Case& c : {Case{"intent, then task", true, false, {false, true}, 1, "ICC Profile Matching", "Saturation"},
+                        Case{"task, then intent", true, true, {false, false}, 1, "Create Profile", "Perceptual"},
+                        Case{"not negotiating", false, false, {false, false}, 0, "Create Profile", ""}}) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    session_ = Session::open({EXAMPLE_PPD, COLORPANEL_PLUGIN, {"QXControl=Graph QXOutProfile=Photo"},
+                              "en", c.negotiate},
+                             console_, &error);
+    ASSERT_TRUE(session_) << error;
+    std::vector<bool> refused;
+    std::vector<Record> records;
+    const auto tryInput = [&](std::function<ui::Event()> input) {
+      return [&, input] {
+        const ui::Event event = input();
+        refused.push_back(session_->refusedInWindow(event));
+        if (!refused.back()) {
+          ui::Application::shared().dispatch(event);
+        }
+        for (Record& record : session_->takeRecords())
+          if (record.kind == Record::Kind::refused) records.push_back(std::move(record));
+      };
+    };
+    const auto task = [] { return ui::Event::clickCell("colorMatchingTaskMatrix", 2); };
+    const auto saturation = [] {
+      const auto* popUp = static_cast<const ui::PopUpButton*>(
+          ui::Application::shared().modalWindow()->find("renderingIntentPopupButton"));
+      return ui::Event::pickItem("renderingIntentPopupButton",
+                                 popUp->indexOfItemWithRepresentedObject("Saturation"));
+    };
+    ui::ScriptedEvents events;
+    if (c.taskFirst)
+      events.run(tryInput(task)).run(tryInput(saturation));
+    else
+      events.run(tryInput(saturation)).run(tryInput(task));
+    events.click("graphicProDetailOkButton");
+    ui::Application::shared().setEventSource(&events);
+    EXPECT_TRUE(dispatch(ui::Event::click("graphicProDetailButton")));
+    ui::Application::shared().setEventSource(nullptr);
+
+    EXPECT_EQ(refused, c.triedRefused);
+    ASSERT_EQ(records.size(), c.refusals);
+    if (c.refusals) {
+      EXPECT_TRUE(records[0].inWindow);
+    }
+    if (c.refusals && !c.taskFirst) {
+      EXPECT_EQ(records[0].subject,
+                named("QXColorICMS", "Color Matching Task", "CreatPro", "Create Profile"));
+      EXPECT_EQ(records[0].conflict,
+                named("QXColorRenderDict", "Rendering Intent", "Saturation", "Saturation"));
+    }
+    // Nothing more is refused at OK.
+    for (const Record& record : session_->takeRecords()) EXPECT_EQ(record.kind, Record::Kind::accepted);
+    std::map<std::string, std::string> summary;
+    const std::optional<printext::SummaryInfo> info = session_->summaryEntries();
+    for (const auto& [label, value] : info->entries()) summary[label] = value;
+    EXPECT_EQ(summary["Color Matching Task"], c.task);
+    if (c.negotiate) {
+      EXPECT_EQ(session_->settings().markedChoice("QXColorRenderDict"), c.intent);
+    }
+  }
 }
 
 }  // namespace
