@@ -61,9 +61,15 @@ void DocumentEnd::see(std::string_view bytes) {
 // Looks for the next "%%EOF" that starts a line; where to go on from.
 std::size_t DocumentEnd::searchEnd(std::string_view bytes, std::size_t from) {
   while (from < bytes.size()) {
-    const void* hit = ::memmem(bytes.data() + from, bytes.size() - from, kEndComment.data(), kEndComment.size());
+    // memchr is the fastest search libc has; '%' is rare enough in page descriptions.
+    const void* hit = std::memchr(bytes.data() + from, kEndComment[0], bytes.size() - from);
     if (hit == nullptr) return bytes.size();
     const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+    if (bytes.substr(at, kEndComment.size()) != kEndComment) {
+      // A start of "%%EOF" at the end of these bytes is found with the next ones.
+      from = at + 1;
+      continue;
+    }
     const bool lineStart =
         at > 0 ? endsLine(bytes[at - 1]) : recentLength_ == 0 || endsLine(recent_[recentLength_ - 1]);
     if (lineStart) {

@@ -19,9 +19,14 @@ namespace {
 // Large blocks keep the number of system calls per byte as low as cat's.
 constexpr std::size_t kCopyBlockSize = 1 << 17;
 constexpr std::size_t kSpliceLength = 1 << 20;
-constexpr std::size_t kLendingPipeSize = 1 << 20;
+constexpr std::size_t kWidePipeSize = 1 << 20;
 // One block for the whole run: the job is streamed, never held.
 char copyBlock[kCopyBlockSize];
+
+bool isPipe(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
+}
 
 struct SentRange {
   off_t reached;
@@ -129,15 +134,17 @@ bool JobTargets::splicedToPrinter() {
   struct stat info {};
   if (::fstat(input_, &info) != 0) return false;
   if (S_ISFIFO(info.st_mode)) return splicedFromPipe();
-  // Other inputs are never looked at on their way, so only a file's end can be read back.
+  // Other inputs are never looked at on their way, so only a file can be read back. Each
+  // stretch is read back while the next stage still takes it from the pipe.
   if (!S_ISREG(info.st_mode)) return false;
-  for (;;) {
+  for (off_t reached = readUntil_;;) {
     const ssize_t moved = ::splice(input_, nullptr, STDOUT_FILENO, nullptr, kSpliceLength, SPLICE_F_MOVE);
-    if (moved == 0) break;
-    if (moved < 0 && errno != EINTR) return false;
+    if (moved == 0) return true;
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return false;
+    reached += moved;
+    seeFileEnd(reached);
   }
-  seeFileEnd(::lseek(input_, 0, SEEK_CUR));
-  return true;
 }
 
 // The bytes a pipe hands on are never in this process; tee() lends each stretch to a
@@ -147,7 +154,7 @@ bool JobTargets::splicedFromPipe() {
   int lent[2];
   if (::pipe2(lent, O_CLOEXEC) != 0) return false;
   const UniqueFd lentOut(lent[0]), lentIn(lent[1]);
-  ::fcntl(lentIn.get(), F_SETPIPE_SZ, static_cast<int>(kLendingPipeSize));
+  ::fcntl(lentIn.get(), F_SETPIPE_SZ, static_cast<int>(kWidePipeSize));
   for (;;) {
     const ssize_t lentNow = ::tee(input_, lentIn.get(), kSpliceLength, 0);
     if (lentNow < 0 && errno == EINTR) continue;
@@ -211,9 +218,9 @@ void JobTargets::sendFromSpoolFile() {
         discardSavedFile(shortCopyCause(copy.error));
     }
     offset = reached;
+    seeFileEnd(offset);
     if (reached < until) break;
   }
-  seeFileEnd(offset);
   ::lseek(input_, offset, SEEK_SET);
 }
 
@@ -227,6 +234,10 @@ bool JobTargets::copyJobData() {
 
 bool JobTargets::copyToTargets() {
   if (blockSize_ == 0) return inputEnded_ = true;
+  // Larger pipes let each call move more and wake this process and its neighbours less
+  // often; a pipe that stays small only costs more calls.
+  for (const int fd : {input_, STDOUT_FILENO})
+    if (isPipe(fd)) ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kWidePipeSize));
   if (!writeToTargets(copyBlock, blockSize_)) return true;
   if (splicedToPrinter()) return inputEnded_ = true;
   sendFromSpoolFile();
