@@ -33,9 +33,12 @@ struct Record {
   std::string control;
   std::optional<double> value;
   std::optional<double> limit;
-  // Saving: the queue and where to ("user", "printer").
+  // Saving: the queue and where to ("user", "printer"); saved as the
+  // printer's defaults, the user's own saved choices that still win over
+  // them for the user's jobs.
   std::string queue;
   std::string to;
+  std::vector<NamedChoice> ownDefaults;
   // A stable code for why (failed, and refusals that are not a conflict):
   // "windowOpen", "needsAuth", "startupConflict", "input"...
   std::string reason;

@@ -30,6 +30,7 @@ json recordJson(const host::Record& record) {
   if (record.limit) out["limit"] = *record.limit;
   if (!record.queue.empty()) out["queue"] = record.queue;
   if (!record.to.empty()) out["to"] = record.to;
+  for (const host::NamedChoice& own : record.ownDefaults) putChoice(out["ownDefaults"].emplace_back(), own);
   if (!record.reason.empty()) out["reason"] = record.reason;
   if (!record.detail.empty()) out["detail"] = record.detail;
   return out;

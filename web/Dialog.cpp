@@ -1,6 +1,8 @@
 #include "Dialog.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "OtherOptions.h"
 #include "Report.h"
@@ -39,7 +41,7 @@ bool Dialog::openSession(std::string* error) {
 
 Reply Dialog::submit(Job job) {
   std::future<Reply> answer = job.reply.get_future();
-  if (!jobs_.push(job)) return closedReply();
+  if (!jobs_->push(job)) return closedReply();
   try {
     return answer.get();
   } catch (const std::future_error&) {
@@ -48,10 +50,14 @@ Reply Dialog::submit(Job job) {
   }
 }
 
+void Dialog::hand(Job job) {
+  if (!jobs_->push(job)) job.answer(closedReply());
+}
+
 void Dialog::requestClose() {
   Job job;
   job.kind = Job::Kind::close;
-  jobs_.push(job);
+  jobs_->push(job);
 }
 
 std::string Dialog::run() {
@@ -62,9 +68,9 @@ std::string Dialog::run() {
     while (std::optional<ui::Event> event = nextEvent()) app.dispatch(*event);
   } catch (...) {
     // A broken platform rule ends the dialog; no request is left waiting.
-    if (current_) current_->reply.set_value(failure(500, "closed", "the dialog ended"));
+    if (current_) current_->answer(failure(500, "closed", "the dialog ended"));
     current_.reset();
-    for (Job& left : jobs_.close()) left.reply.set_value(closedReply());
+    answerTheRest();
     app.setEventSource(nullptr);
     throw;
   }
@@ -75,22 +81,36 @@ std::string Dialog::run() {
     lastLp_ = lp;
   }
   changed();
-  if (closeJob_) closeJob_->reply.set_value(answer(200, nullptr, takeRecords(), lp));
-  for (Job& left : jobs_.close()) left.reply.set_value(closedReply());
+  if (closeJob_) closeJob_->answer(answer(200, nullptr, takeRecords(), lp));
+  answerTheRest();
   app.setEventSource(nullptr);
   return lp;
+}
+
+void Dialog::answerTheRest() {
+  // A save under way is not waited for: its thread may go on in libcups.
+  if (savingJob_) savingJob_->answer(closedReply());
+  savingJob_.reset();
+  for (Job& left : jobs_->close())
+    if (left.kind != Job::Kind::saved) left.answer(closedReply());
 }
 
 std::optional<ui::Event> Dialog::nextEvent() {
   finishEvent();
   if (closing_) return abortWindow();
-  while (std::optional<Job> job = jobs_.pop()) {
+  while (true) {
+    if (savingJob_ && !jobs_->waitUntil(saveDeadline_)) {
+      giveUpSave();
+      continue;
+    }
+    std::optional<Job> job = jobs_->pop();
+    if (!job) break;
     if (!job->language.empty()) pickLanguage(job->language);
     switch (job->kind) {
       case Job::Kind::event:
         ++events_;
         if (session_->refusedInWindow(job->event)) {
-          job->reply.set_value(stateReply(events_));
+          job->answer(stateReply(events_));
           break;
         }
         current_ = std::move(job);
@@ -99,6 +119,9 @@ std::optional<ui::Event> Dialog::nextEvent() {
         closing_ = true;
         closeJob_ = std::move(job);
         return abortWindow();
+      case Job::Kind::saved:
+        takeSaveOutcome(*job);
+        break;
       default:
         carryOut(*job);
     }
@@ -110,7 +133,7 @@ std::optional<ui::Event> Dialog::nextEvent() {
 void Dialog::finishEvent() {
   if (!current_) return;
   changed();
-  current_->reply.set_value(stateReply(events_));
+  current_->answer(stateReply(events_));
   current_.reset();
 }
 
@@ -136,9 +159,7 @@ void Dialog::pickLanguage(const std::string& language) {
 
 void Dialog::carryOut(Job& job) {
   const ui::Window* window = ui::Application::shared().modalWindow();
-  const auto windowOpen = [&] {
-    job.reply.set_value(failure(409, "windowOpen", window->title()));
-  };
+  const auto windowOpen = [&] { job.answer(failure(409, "windowOpen", window->title())); };
   switch (job.kind) {
     case Job::Kind::elsewhere:
       if (window) return windowOpen();
@@ -146,46 +167,116 @@ void Dialog::carryOut(Job& job) {
       changed();
       break;
     case Job::Kind::save: {
-      if (!setup_.save) return job.reply.set_value(failure(400, "notSaveable"));
+      if (!canSave()) return job.answer(failure(400, "notSaveable"));
       if (job.save.to == SaveTarget::user && !setup_.userDefaults)
-        return job.reply.set_value(failure(400, "noUserDefaults"));
+        return job.answer(failure(400, "noUserDefaults"));
       if (window) return windowOpen();
+      if (savingJob_) return job.answer(failure(409, "saveUnderWay"));
+      if (setup_.saveInBackground) return startSave(std::move(job));
       const std::vector<host::MarkedChoice> choices = session_->jobChoices();
-      host::Record record = setup_.save(job.save, choices, session_->settings());
-      if (record.kind == host::Record::Kind::saved) {
-        saved_ = session_->settings().markedChoices();
-        // What "Revert to Saved" goes back to from now on.
-        setup_.session.jobOptions.clear();
-        for (const host::MarkedChoice& choice : choices)
-          setup_.session.jobOptions.push_back(choice.option + "=" + choice.choice);
-        changed();
-      }
-      const unsigned status = record.kind == host::Record::Kind::saved     ? 200
-                              : record.kind == host::Record::Kind::refused ? 409
-                              : record.reason == "needsAuth"               ? 401
-                              : record.reason == "forbidden"               ? 403
-                              : record.reason == "unreachable"             ? 503
-                                                                           : 502;
-      records_.push_back(std::move(record));
-      return job.reply.set_value(answer(status, state(std::nullopt), takeRecords()));
+      const std::vector<host::MarkedChoice> marked = session_->settings().markedChoices();
+      SaveOutcome outcome{setup_.save(job.save, choices, session_->settings()), {}};
+      return finishSave(job, std::move(outcome), choices, marked);
     }
     case Job::Kind::revert: {
-      if (!setup_.save) return job.reply.set_value(failure(400, "notSaveable"));
+      if (!canSave()) return job.answer(failure(400, "notSaveable"));
       if (window) return windowOpen();
       std::string error;
       if (setup_.readSaved) {
         std::optional<std::vector<std::string>> saved = setup_.readSaved(&error);
-        if (!saved) return job.reply.set_value(failure(502, "failed", error));
+        if (!saved) return job.answer(failure(502, "failed", error));
         setup_.session.jobOptions = std::move(*saved);
       }
-      if (!openSession(&error)) return job.reply.set_value(failure(500, "failed", error));
+      if (!openSession(&error)) return job.answer(failure(500, "failed", error));
       changed();
       break;
     }
     default:
       break;
   }
-  job.reply.set_value(stateReply(std::nullopt));
+  job.answer(stateReply(std::nullopt));
+}
+
+void Dialog::startSave(Job job) {
+  saving_ = {++saves_, job.save.to == SaveTarget::user ? "user" : "printer",
+             session_->jobChoices(), session_->settings().markedChoices()};
+  // The request (an administrator's password among it) goes to the save's
+  // thread alone.
+  std::thread([save = setup_.saveInBackground, request = std::move(job.save),
+               choices = saving_.choices, jobs = jobs_, number = saving_.number] {
+    Job done;
+    done.kind = Job::Kind::saved;
+    done.saveNumber = number;
+    done.outcome = save(request, choices);
+    jobs->push(done);
+  }).detach();
+  savingJob_ = std::move(job);
+  saveDeadline_ = std::chrono::steady_clock::now() + kSaveDeadline;
+  changed();
+}
+
+void Dialog::takeSaveOutcome(Job& done) {
+  if (savingJob_ && done.saveNumber == saving_.number) {
+    Job job = std::move(*savingJob_);
+    savingJob_.reset();
+    return finishSave(job, std::move(done.outcome), saving_.choices, saving_.marked);
+  }
+  // Given up on, yet saved after all: what the user's jobs get has changed.
+  const auto late = std::ranges::find(givenUp_, done.saveNumber, &SaveUnderWay::number);
+  if (late == givenUp_.end()) return;
+  if (done.outcome.record.kind == host::Record::Kind::saved) {
+    keepSaved(late->choices, late->marked, done.outcome.ownDefaults);
+    changed();
+  }
+  givenUp_.erase(late);
+}
+
+void Dialog::giveUpSave() {
+  host::Record record(host::Record::Kind::failed, "noAnswer");
+  record.queue = setup_.queue.value_or("");
+  record.to = saving_.to;
+  givenUp_.push_back(saving_);
+  Job job = std::move(*savingJob_);
+  savingJob_.reset();
+  changed();
+  records_.push_back(std::move(record));
+  job.answer(answer(504, state(std::nullopt), takeRecords()));
+}
+
+void Dialog::finishSave(Job& job, SaveOutcome outcome, const std::vector<host::MarkedChoice>& choices,
+                        const std::vector<host::MarkedChoice>& marked) {
+  host::Record record = std::move(outcome.record);
+  if (record.kind == host::Record::Kind::saved) {
+    keepSaved(choices, marked, outcome.ownDefaults);
+    for (const host::MarkedChoice& own : outcome.ownDefaults)
+      record.ownDefaults.push_back(session_->settings().named(own.option, own.choice));
+  }
+  changed();
+  const unsigned status = record.kind == host::Record::Kind::saved     ? 200
+                          : record.kind == host::Record::Kind::refused ? 409
+                          : record.reason == "needsAuth"               ? 401
+                          : record.reason == "forbidden"               ? 403
+                          : record.reason == "unreachable"             ? 503
+                                                                       : 502;
+  records_.push_back(std::move(record));
+  job.answer(answer(status, state(std::nullopt), takeRecords()));
+}
+
+void Dialog::keepSaved(const std::vector<host::MarkedChoice>& choices,
+                       const std::vector<host::MarkedChoice>& marked,
+                       const std::vector<host::MarkedChoice>& ownDefaults) {
+  setup_.session.jobOptions.clear();
+  for (const std::vector<host::MarkedChoice>* list : {&choices, &ownDefaults})
+    for (const host::MarkedChoice& choice : *list)
+      setup_.session.jobOptions.push_back(choice.option + "=" + choice.choice);
+  saved_ = marked;
+  if (ownDefaults.empty()) return;
+  // The user's own defaults go over what was saved, as for their jobs.
+  std::string error;
+  if (std::unique_ptr<host::PrintSettings> settings = host::PrintSettings::open(setup_.session.ppd, &error)) {
+    settings->markJobOptions(setup_.session.jobOptions);
+    saved_ = settings->markedChoices();
+  }
 }
 
 Reply Dialog::stateReply(std::optional<long> event) {
@@ -222,7 +313,8 @@ json Dialog::state(std::optional<long> event) {
           {"panel", session_->panelName()},
           {"queue", setup_.queue ? json(*setup_.queue) : json(nullptr)},
           {"language", setup_.session.language.value_or("en")},
-          {"canSave", static_cast<bool>(setup_.save)},
+          {"canSave", canSave()},
+          {"saving", savingJob_.has_value()},
           {"saveTo", saveTargets()},
           {"version", version_.load()},
           {"unsaved", unsaved()},
@@ -243,7 +335,7 @@ Reply Dialog::closedReply() const {
 
 json Dialog::saveTargets() const {
   json targets = json::array();
-  if (!setup_.save) return targets;
+  if (!canSave()) return targets;
   if (setup_.userDefaults) targets.push_back("user");
   targets.push_back("printer");
   return targets;
@@ -265,7 +357,7 @@ std::string Dialog::lpLine() const {
 }
 
 bool Dialog::unsaved() const {
-  return setup_.save && session_->settings().markedChoices() != saved_;
+  return canSave() && session_->settings().markedChoices() != saved_;
 }
 
 void Dialog::changed() {

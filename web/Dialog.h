@@ -12,7 +12,10 @@
 // runs modally takes its events from the same queue, sleeping while none
 // comes, and the request that opened it is answered with the window open.
 // Jobs that are not user input (the state, a change elsewhere, saving) are
-// carried out between events.
+// carried out between events. A save that waits for the print service runs
+// on a thread of its own: the dialog goes on answering meanwhile, and its
+// request is answered when the service has answered, or after kSaveDeadline
+// with "noAnswer" (what the service does later still counts as saved).
 //
 // Closing (the page's Close, a signal) aborts every open window, which
 // commits nothing, leaves the panel and ends run() with the lp command.
@@ -41,8 +44,20 @@
 
 namespace web {
 
+// How long a save waits for the print service before its request is
+// answered without it.
+inline constexpr std::chrono::seconds kSaveDeadline{15};
+
+// What a save did: its record, and for the printer's defaults the user's
+// own saved choices that still win over them for the user's jobs.
+struct SaveOutcome {
+  host::Record record{host::Record::Kind::failed};
+  std::vector<host::MarkedChoice> ownDefaults;
+};
+
 struct Job {
-  enum class Kind { state, event, elsewhere, save, revert, close };
+  // `saved` is no request: a save's outcome coming back to the dialog.
+  enum class Kind { state, event, elsewhere, save, revert, close, saved };
   Kind kind = Kind::state;
   ui::Event event;
   ElsewhereChange change;
@@ -50,6 +65,16 @@ struct Job {
   // The browser's language from Accept-Language ("en", "ja"), or empty.
   std::string language;
   std::promise<Reply> reply;
+  // Called once the reply is set, on the thread that set it.
+  std::function<void()> answered;
+  // Saved: which save, and what it did.
+  long saveNumber = 0;
+  SaveOutcome outcome;
+
+  void answer(Reply given) {
+    reply.set_value(std::move(given));
+    if (answered) answered();
+  }
 };
 
 // Stores the panel's choices (the job's, Session::jobChoices) for the
@@ -59,6 +84,10 @@ struct Job {
 using SaveChoices = std::function<host::Record(const SaveRequest& request,
                                                const std::vector<host::MarkedChoice>& choices,
                                                const host::PrintSettings& settings)>;
+// The same for a print service that may keep the dialog waiting: called on
+// a thread of its own, it uses nothing but its arguments.
+using SaveInBackground = std::function<SaveOutcome(const SaveRequest& request,
+                                                   const std::vector<host::MarkedChoice>& choices)>;
 // The command that prints with the job's choices, as shell words.
 using PrintWords = std::function<std::vector<std::string>(const std::vector<host::MarkedChoice>& choices)>;
 // The printer's saved choices as they are now, as job options
@@ -73,8 +102,9 @@ struct DialogSetup {
   // The printer shown (a CUPS queue, an application's printer), for the
   // print command and for saving.
   std::optional<std::string> queue;
-  // Absent: nothing can be saved (a PPD file).
+  // Both absent: nothing can be saved (a PPD file).
   SaveChoices save;
+  SaveInBackground saveInBackground;
   // False: the printer keeps no user's own defaults, only its own.
   bool userDefaults = true;
   // Absent: lp -d QUEUE -o name=value...
@@ -94,6 +124,9 @@ class Dialog : public ui::EventSource {
   // Any thread: hands the job over and waits for its answer; 503 once the
   // dialog has closed.
   Reply submit(Job job);
+  // Any thread: hands the job over; its reply is set later (job.answered
+  // says when), 503 at once when the dialog has closed.
+  void hand(Job job);
   // Any thread: the dialog's version now.
   long version() const { return version_.load(); }
   // Any thread: waits until the version passes `since`, at most `most`;
@@ -114,6 +147,19 @@ class Dialog : public ui::EventSource {
   void pickLanguage(const std::string& language);
   void finishEvent();
   void carryOut(Job& job);
+  bool canSave() const { return setup_.save || setup_.saveInBackground; }
+  void startSave(Job job);
+  // A save's outcome: answered to its request when it is still waited for.
+  void takeSaveOutcome(Job& done);
+  void finishSave(Job& job, SaveOutcome outcome, const std::vector<host::MarkedChoice>& choices,
+                  const std::vector<host::MarkedChoice>& marked);
+  // What was saved becomes what "Revert to Saved" goes back to.
+  void keepSaved(const std::vector<host::MarkedChoice>& choices,
+                 const std::vector<host::MarkedChoice>& marked,
+                 const std::vector<host::MarkedChoice>& ownDefaults);
+  void giveUpSave();
+  // Every request still waiting, answered as the dialog ends.
+  void answerTheRest();
   std::optional<ui::Event> abortWindow();
   // The answer to every request: what the page draws, and what happened.
   Reply stateReply(std::optional<long> event);
@@ -143,7 +189,22 @@ class Dialog : public ui::EventSource {
   std::string lastLp_;
   host::Console console_;
   std::unique_ptr<host::Session> session_;
-  JobQueue<Job> jobs_;
+  // Shared with the threads of saves under way, which may outlive the dialog.
+  std::shared_ptr<JobQueue<Job>> jobs_ = std::make_shared<JobQueue<Job>>();
+  // A save whose request waits: the job choices it stores and the marked
+  // choices they stand for.
+  struct SaveUnderWay {
+    long number = 0;
+    std::string to;
+    std::vector<host::MarkedChoice> choices;
+    std::vector<host::MarkedChoice> marked;
+  };
+  std::optional<Job> savingJob_;
+  SaveUnderWay saving_;
+  std::chrono::steady_clock::time_point saveDeadline_;
+  // Saves given up on, whose outcome may still come.
+  std::vector<SaveUnderWay> givenUp_;
+  long saves_ = 0;
   // The event being dispatched, answered when the thread asks for the next.
   std::optional<Job> current_;
   std::optional<Job> closeJob_;

@@ -2,6 +2,7 @@
 // The hand-over between the request threads and the application thread: a
 // first-in first-out queue that blocks its reader until a job comes, as a
 // desktop application's main thread sleeps until its next event.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -32,6 +33,13 @@ class JobQueue {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     return job;
+  }
+
+  // Waits until a job is there or the queue is closed (true), or until
+  // `deadline` (false).
+  bool waitUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return ready_.wait_until(lock, deadline, [&] { return closed_ || !jobs_.empty(); });
   }
 
   // Takes no more jobs; returns those still waiting.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PanelRequirements.h"
+#include "Text.h"
 #include "web/queue/QueueDefaults.h"
 
 namespace web {
@@ -36,9 +37,10 @@ std::vector<std::string> savedChoiceOptions(const cupsqueue::QueueSnapshot& snap
   return options;
 }
 
-SaveChoices queueSaver(std::string queue) {
-  return [queue](const SaveRequest& request, const std::vector<host::MarkedChoice>& choices,
-                 const host::PrintSettings&) {
+SaveInBackground queueSaver(std::string queue) {
+  return [queue](const SaveRequest& request, const std::vector<host::MarkedChoice>& choices) {
+    // Its own thread: libcups keeps its password callback per thread.
+    cupsqueue::neverPrompt();
     std::vector<cupsqueue::OptionValue> values;
     for (const host::MarkedChoice& choice : choices)
       values.push_back({choice.option, choice.choice});
@@ -51,11 +53,20 @@ SaveChoices queueSaver(std::string queue) {
             ? cupsqueue::saveUserDefaults(queue, values, &error)
             : cupsqueue::savePrinterDefaults(queue, values, &error,
                                              credentials ? &*credentials : nullptr);
-    host::Record record(saved ? host::Record::Kind::saved : host::Record::Kind::failed,
-                        saved ? "" : cupsqueue::refusalReason(), error);
-    record.queue = queue;
-    record.to = request.to == SaveTarget::user ? "user" : "printer";
-    return record;
+    SaveOutcome outcome;
+    outcome.record = host::Record(saved ? host::Record::Kind::saved : host::Record::Kind::failed,
+                                  saved ? "" : cupsqueue::refusalReason(), error);
+    outcome.record.queue = queue;
+    outcome.record.to = request.to == SaveTarget::user ? "user" : "printer";
+    if (saved && request.to == SaveTarget::printer)
+      for (const cupsqueue::OptionValue& own : cupsqueue::savedOptions(queue).value_or(std::vector<cupsqueue::OptionValue>{})) {
+        const auto same = std::ranges::find_if(values, [&](const cupsqueue::OptionValue& value) {
+          return host::sameIgnoringCase(value.name, own.name);
+        });
+        if (same != values.end() && same->value != own.value)
+          outcome.ownDefaults.push_back({same->name, own.value});
+      }
+    return outcome;
   };
 }
 

@@ -22,7 +22,9 @@ std::optional<cupsqueue::QueueSnapshot> openQueue(const std::optional<std::strin
 std::vector<std::string> savedChoiceOptions(const cupsqueue::QueueSnapshot& snapshot);
 
 // Saves as the user's defaults (lpoptions) or as the queue's (lpadmin):
-// a saved record, or a failed one with cupsd's refusal.
-SaveChoices queueSaver(std::string queue);
+// a saved record, or a failed one with cupsd's refusal. Saved as the queue's,
+// the user's own saved choices that differ from them are named: they still
+// win for the user's jobs.
+SaveInBackground queueSaver(std::string queue);
 
 }  // namespace web

@@ -101,7 +101,7 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
     setup.session.jobOptions = savedChoiceOptions(*queue);
     setup.queue = queue->queue;
     setup.session.printer = "queue " + queue->queue;
-    setup.save = queueSaver(queue->queue);
+    setup.saveInBackground = queueSaver(queue->queue);
   }
 
   std::unique_ptr<Dialog> dialog = Dialog::open(std::move(setup), err, &error);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdio>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -69,6 +70,9 @@ struct Pending {
   bool tooBig = false;
   // It waited for a change (ParkedRequests) and is answered now.
   bool parked = false;
+  // A save's answer, which may come long after: the connection waits
+  // suspended, holding no serving thread, and is resumed once it is set.
+  std::optional<std::future<Reply>> later;
 };
 
 // The version a state request waits to see passed: ?since=N.
@@ -130,6 +134,27 @@ struct Transport {
       return MHD_YES;
     }
     if (request.tooBig) return send(connection, tooBig(), nullptr);
+    if (request.later) {
+      try {
+        return send(connection, request.later->get(), nullptr);
+      } catch (const std::future_error&) {
+        return send(connection, failure(503, "closed"), nullptr);
+      }
+    }
+    if (std::string_view(method) == "POST" &&
+        std::string_view(url).substr(web.guard_->home().size()) == "api/save") {
+      Parsed<SaveRequest> save = parseSaveBody(request.body);
+      if (!save.value) return send(connection, failure(400, "badRequest", save.error), nullptr);
+      Job job;
+      job.kind = Job::Kind::save;
+      job.save = std::move(*save.value);
+      job.language = panelLanguage(std::string(header(connection, "Accept-Language").value_or("")));
+      job.answered = [connection] { MHD_resume_connection(connection); };
+      request.later = job.reply.get_future();
+      MHD_suspend_connection(connection);
+      web.dialog_.hand(std::move(job));
+      return MHD_YES;
+    }
     if (!request.parked && std::string_view(method) == "GET" &&
         std::string_view(url).substr(web.guard_->home().size()) == "api/state")
       if (const std::optional<long> since = sinceVersion(connection);
@@ -182,11 +207,6 @@ struct Transport {
       return withBody(parseElsewhereBody, [](Job& job, const ElsewhereChange& change) {
         job.kind = Job::Kind::elsewhere;
         job.change = change;
-      });
-    if (method == "POST" && name == "api/save")
-      return withBody(parseSaveBody, [](Job& job, const SaveRequest& save) {
-        job.kind = Job::Kind::save;
-        job.save = save;
       });
     for (const auto& [route, kind] : {std::pair{"api/close", Job::Kind::close},
                                       std::pair{"api/revert", Job::Kind::revert}})

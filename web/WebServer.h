@@ -22,7 +22,8 @@
 //                                  (ParkedRequests.h)
 //   POST /<token>/api/event        user input: {"type":"click","target":NAME} ...
 //   POST /<token>/api/elsewhere    a change in another pane: {"option","choice"}
-//   POST /<token>/api/save         {"to": "user"|"printer"[, "user", "password"]}
+//   POST /<token>/api/save         {"to": "user"|"printer"[, "user", "password"]},
+//                                  answered when the save is done (Dialog.h)
 //   POST /<token>/api/revert       back to the queue's saved choices
 //   POST /<token>/api/close        ends the dialog
 #include <chrono>

@@ -7,17 +7,22 @@ for an administrator's name and password, refusing a wrong one and saving
 with the right one.
 
     queue_page_test.py PROGRAM PLUGIN QUEUE [TEST CLASS...]"""
+import contextlib
 import os
 import re
 import secrets
+import signal
+import socket
 import subprocess
 import sys
+import threading
+import time
 import unittest
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from webprogram import BrowserPage, wait_until
+from webprogram import BrowserPage, WebProgram, wait_until
 
 PROGRAM, PLUGIN, QUEUE = sys.argv[1:4]
 del sys.argv[1:4]
@@ -70,6 +75,50 @@ class QueuePage:
         self.act("tonerSavingButton")
         self.press("revert")
         self.assertEqual(self.control("tonerSavingButton").is_selected(), saved)
+        self.assertFalse(self.unsaved())
+
+    def mode_and_toner(self):
+        return ([self.control("colorModeMatrix#%d" % i).is_selected() for i in range(4)].index(True),
+                self.control("tonerSavingButton").is_selected())
+
+    @staticmethod
+    def forget_own_defaults():
+        """The user's lpoptions go (HOME is the run's own)."""
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(os.path.join(os.environ["HOME"], ".cups", "lpoptions"))
+
+    def test_revert_after_each_kind_of_save_goes_back_to_what_was_saved(self):
+        # No own defaults of the user's to go over the printer's.
+        self.forget_own_defaults()
+        self.addCleanup(self.forget_own_defaults)
+        for button in ("save-printer", "save-user"):
+            with self.subTest(button):
+                if self.control("tonerSavingButton").is_selected():
+                    self.act("tonerSavingButton")
+                self.act("colorModeMatrix#1")
+                saved = (self.mode_and_toner(), self.lp())
+                self.press(button)
+                self.assertFalse(self.unsaved())
+                self.act("colorModeMatrix#3")
+                self.assertTrue(self.unsaved())
+                self.press("revert")
+                self.assertEqual((self.mode_and_toner(), self.lp()), saved)
+                self.assertFalse(self.unsaved())
+
+    def test_printer_defaults_saved_under_the_users_own_say_that_the_own_ones_still_apply(self):
+        self.addCleanup(self.forget_own_defaults)
+        # The user's own defaults: Office Color, Toner Saving On.
+        self.act("colorModeMatrix#1")
+        if not self.control("tonerSavingButton").is_selected():
+            self.act("tonerSavingButton")
+        self.press("save-user")
+        self.act("tonerSavingButton")
+        self.press("save-printer")
+        self.assertEqual(self.said(), [("saved", self.words["savedPrinter"] + " " + self.words["ownToner"])])
+        # What the user's jobs get is not what the page shows.
+        self.assertTrue(self.unsaved())
+        self.press("revert")
+        self.assertTrue(self.control("tonerSavingButton").is_selected())
         self.assertFalse(self.unsaved())
 
 
@@ -175,7 +224,106 @@ class AdministratorWanted:
         self.assert_password_said_nowhere(self.password)
 
 
+class HungScheduler:
+    """The program reaches the scheduler through a listener that passes
+    connections on until it is told to hang, then accepts them and never
+    answers: a save waits kSaveDeadline for it, says so in the page's words,
+    and the page goes on meanwhile; stopping the program waits for nothing."""
+    PROGRAM = PROGRAM
+    args = []
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scheduler = os.environ["CUPS_SERVER"]
+        cls.listener = socket.socket()
+        cls.listener.bind(("127.0.0.1", 0))
+        cls.listener.listen(64)
+        cls.hanging = threading.Event()
+        cls.held = []
+        threading.Thread(target=cls.serve, daemon=True).start()
+        super().setUpClass()
+
+    @classmethod
+    def serve(cls):
+        while True:
+            client, _ = cls.listener.accept()
+            if cls.hanging.is_set():
+                cls.held.append(client)
+                continue
+            upstream = socket.socket(socket.AF_UNIX)
+            upstream.connect(cls.scheduler)
+            for one, other in ((client, upstream), (upstream, client)):
+                threading.Thread(target=cls.pass_on, args=(one, other), daemon=True).start()
+
+    @staticmethod
+    def pass_on(source, sink):
+        try:
+            while data := source.recv(65536):
+                sink.sendall(data)
+            sink.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+    def setUp(self):
+        self.hanging.clear()
+        super().setUp()
+
+    def program_args(self):
+        return ["--queue", QUEUE, "--plugin", PLUGIN, *self.args]
+
+    def program_env(self):
+        return {"CUPS_SERVER": "127.0.0.1:%d" % self.listener.getsockname()[1]}
+
+    def saving_shown(self):
+        """What the page says of a save, and whether either save button takes a press."""
+        return (self.browser.find_element(By.ID, "saving").text,
+                *(self.browser.find_element(By.ID, button).get_attribute("aria-disabled") != "true"
+                  for button in ("save-user", "save-printer")))
+
+    def test_a_save_the_scheduler_never_answers_ends_after_its_deadline(self):
+        self.hanging.set()
+        self.act("tonerSavingButton")
+        started = time.monotonic()
+        self.browser.find_element(By.ID, "save-user").click()
+        wait_until(lambda: self.saving_shown() == (self.words["saving"], False, False),
+                   what="the save under way")
+        # The dialog answers meanwhile, in this tab and in another.
+        self.control("tonerSavingButton").click()
+        wait_until(lambda: not self.unsaved_shown(), timeout=3, what="a change during the save")
+        self.assertEqual(self.saving_shown(), (self.words["saving"], False, False))
+        status, _ = self.program.api("state")
+        self.assertEqual(status, 200)
+        self.settled_within(30)
+        waited = time.monotonic() - started
+        self.assertGreater(waited, 14)
+        self.assertEqual(self.said(), [("failed", self.words["noAnswer"])])
+        self.assertEqual(self.saving_shown(), ("", True, True))
+
+    def test_stopping_during_a_hung_save_waits_for_nothing(self):
+        self.hanging.set()
+        self.browser.find_element(By.ID, "save-printer").click()
+        wait_until(lambda: self.saving_shown()[0] == self.words["saving"], what="the save under way")
+        stopping = time.monotonic()
+        status, out, err = self.program.stop(timeout=10)
+        self.assertLess(time.monotonic() - stopping, 5)
+        self.assertEqual(status, 0, err)
+        self.assertTrue(out.strip().splitlines()[-1].startswith("lp -d " + QUEUE))
+        wait_until(lambda: self.browser.find_element(By.ID, "closed").is_displayed(),
+                   what="the ended view")
+
+    def unsaved_shown(self):
+        return self.browser.find_element(By.ID, "unsaved").is_displayed()
+
+    def settled_within(self, seconds):
+        wait_until(lambda: self.browser.find_element(By.ID, "sheet").get_attribute("aria-busy")
+                   == "false", timeout=seconds, what="the save's answer")
+
+
 ENGLISH = {
+    "saving": "Saving\u2026",
+    "noAnswer": "The print service did not answer; the defaults of %s may not have been saved." % QUEUE,
+    "ownToner": "Your own defaults for %s still apply to your jobs: Toner Saving On. "
+                "To change them, save as your defaults too." % QUEUE,
     "unsaved": "Unsaved changes",
     "savedUser": "Saved as your defaults for %s." % QUEUE,
     "savedPrinter": "Saved as the printer defaults of %s." % QUEUE,
@@ -187,6 +335,10 @@ ENGLISH = {
 }
 
 JAPANESE = {
+    "saving": "保存しています\u2026",
+    "noAnswer": "印刷サービスから応答がありませんでした。%s のデフォルトは保存されていない可能性があります。" % QUEUE,
+    "ownToner": "ただし、あなたのジョブには %s の個人用の既定値（「トナー節約」が「オン」）が引き続き適用されます。"
+                "変更するには、個人用の既定値としても保存してください。" % QUEUE,
     "unsaved": "未保存の変更があります",
     "savedUser": "%s の自分のデフォルトとして保存しました。" % QUEUE,
     "savedPrinter": "%s のプリンターのデフォルトとして保存しました。" % QUEUE,
@@ -222,6 +374,15 @@ class EnglishAdministratorOverTcp(EnglishAdministratorWanted):
 
 class JapaneseAdministratorOverTcp(JapaneseAdministratorWanted):
     over_tcp = True
+
+
+class EnglishHungScheduler(HungScheduler, BrowserPage):
+    words = ENGLISH
+
+
+class JapaneseHungScheduler(HungScheduler, BrowserPage):
+    args = ["--lang", "ja"]
+    words = JAPANESE
 
 
 if __name__ == "__main__":

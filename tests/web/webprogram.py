@@ -144,9 +144,14 @@ class BrowserPage(unittest.TestCase):
     def setUp(self):
         self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         self.browser.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
-        self.program = WebProgram(self.PROGRAM, self.program_args(), terminal=self.terminal)
+        self.program = WebProgram(self.PROGRAM, self.program_args(), env=self.program_env(),
+                                  terminal=self.terminal)
         self.browser.get(self.program.url)
         wait_until(lambda: self.control("colorModeMatrix#0"), what="the panel")
+
+    def program_env(self):
+        """What the program's environment adds to the test's."""
+        return {}
 
     def tearDown(self):
         status, out, err = self.program.stop()

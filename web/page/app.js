@@ -16,7 +16,7 @@ const words = {
     ended: "colorpanel-web has ended; nothing here is applied any more.",
     printWith: "To print with these settings:",
     none: "(none)",
-    unsaved: "Unsaved changes", revert: "Revert to Saved",
+    unsaved: "Unsaved changes", revert: "Revert to Saved", saving: "Saving\u2026",
     elsewhere: "Changed in another tab or window; this page now shows those settings.",
     authTitle: "Administrator needed",
     authText: (queue) => `Saving the printer defaults of ${queue} needs an administrator's name and password. They are sent once for this save and not kept.`,
@@ -35,6 +35,8 @@ const words = {
       clampedLow: (r, name) => `${name} is at least ${r.limit}: ${r.value} became ${r.limit}.`,
       saved: (r) => r.to === "printer" ? `Saved as the printer defaults of ${r.queue}.`
         : `Saved as your defaults for ${r.queue}.`,
+      ownDefaults: (r, list) => `Your own defaults for ${r.queue} still apply to your jobs: ${list}. To change them, save as your defaults too.`,
+      choiceList: (choices) => choices.map((c) => `${c.optionText} ${c.choiceText}`).join(", "),
       printerRefused: (r) => r.optionText
         ? `${r.queue} refused ${r.optionText} ${r.choiceText} as its default:`
         : `${r.queue} refused these defaults:`,
@@ -44,6 +46,8 @@ const words = {
         notSaveable: () => "Only a print queue's settings can be saved; this page shows a PPD file.",
         noUserDefaults: () => "A printer of the Printer Application keeps no defaults of your own; save them as the printer defaults.",
         unreachable: (r) => `The print service could not be reached to save the defaults of ${r.queue}.`,
+        noAnswer: (r) => `The print service did not answer; the defaults of ${r.queue} may not have been saved.`,
+        saveUnderWay: () => "A save is already under way; wait for its answer.",
         forbidden: (r) => `Only an administrator can save the printer defaults of ${r.queue}.`,
         needsAuth: (r) => `Saving the printer defaults of ${r.queue} needs an administrator.`,
         badRequest: () => "The program did not understand the page's request; reload the page.",
@@ -60,7 +64,7 @@ const words = {
     ended: "colorpanel-web は終了しました。ここでの操作はもう反映されません。",
     printWith: "この設定で印刷するには:",
     none: "(なし)",
-    unsaved: "未保存の変更があります", revert: "保存済みの設定に戻す",
+    unsaved: "未保存の変更があります", revert: "保存済みの設定に戻す", saving: "保存しています\u2026",
     elsewhere: "別のタブまたはウィンドウで変更されました。このページはその設定を表示しています。",
     authTitle: "管理者が必要です",
     authText: (queue) => `${queue} のプリンターのデフォルトを保存するには、管理者の名前とパスワードが必要です。この保存に一度だけ送られ、保管されません。`,
@@ -79,6 +83,8 @@ const words = {
       clampedLow: (r, name) => `${name}の下限は${r.limit}です。${r.value}は${r.limit}になりました。`,
       saved: (r) => r.to === "printer" ? `${r.queue} のプリンターのデフォルトとして保存しました。`
         : `${r.queue} の自分のデフォルトとして保存しました。`,
+      ownDefaults: (r, list) => `ただし、あなたのジョブには ${r.queue} の個人用の既定値（${list}）が引き続き適用されます。変更するには、個人用の既定値としても保存してください。`,
+      choiceList: (choices) => choices.map((c) => `「${c.optionText}」が「${c.choiceText}」`).join("、"),
       printerRefused: (r) => r.optionText
         ? `${r.queue} は${r.optionText}「${r.choiceText}」をデフォルトとして受け付けませんでした:`
         : `${r.queue} はこのデフォルトを受け付けませんでした:`,
@@ -88,6 +94,8 @@ const words = {
         notSaveable: () => "保存できるのはプリンターキューの設定だけです。このページは PPD ファイルを表示しています。",
         noUserDefaults: () => "Printer Application のプリンターには自分のデフォルトがありません。プリンターのデフォルトとして保存してください。",
         unreachable: (r) => `${r.queue} のデフォルトを保存するための印刷サービスに接続できませんでした。`,
+        noAnswer: (r) => `印刷サービスから応答がありませんでした。${r.queue} のデフォルトは保存されていない可能性があります。`,
+        saveUnderWay: () => "保存の処理中です。結果が出るまでお待ちください。",
         forbidden: (r) => `${r.queue} のプリンターのデフォルトを保存できるのは管理者だけです。`,
         needsAuth: (r) => `${r.queue} のプリンターのデフォルトを保存するには管理者が必要です。`,
         badRequest: () => "プログラムがページの要求を理解できませんでした。ページを再読み込みしてください。",
@@ -165,12 +173,50 @@ const closingCommand = (answer) => answer.state?.lpArgs ?? state?.lpArgs ?? [ans
 // Draws an answer: the state it carries, what happened, or the end.
 function take(answer) {
   if (answer.closed) return showClosed(closingCommand(answer));
-  if (answer.state) render(answer.state);
+  // A save's answer may come after newer ones.
+  if (answer.state && !(state && answer.state.version < state.version)) render(answer.state);
   showRecords(answer.records);
   if (answer.status === 401 && answer.records.some((r) => r.reason === "needsAuth")) askAdministrator();
 }
 
 const sendEvent = (event) => act("event", event);
+
+// A save may wait long for the print service: it is sent once what the user
+// did before it is answered, and the page goes on meanwhile, saying that it
+// saves and offering no second save.
+let saving = false;
+
+function save(body) {
+  if (stopped || saving || state?.saving) return Promise.resolve();
+  saving = true;
+  ++outstanding;
+  $("sheet").setAttribute("aria-busy", "true");
+  $("elsewhere").hidden = true;
+  drawSaving();
+  return pending.then(async () => {
+    let answer = null;
+    try {
+      answer = await request("POST", "save", body);
+    } catch {
+      showClosed(state?.lpArgs);
+    }
+    saving = false;
+    try {
+      if (answer) take(answer);
+    } finally {
+      drawSaving();
+      if (--outstanding === 0) $("sheet").setAttribute("aria-busy", "false");
+    }
+  });
+}
+
+// The buttons keep the focus while a save is under way.
+function drawSaving() {
+  const busy = saving || Boolean(state?.saving);
+  $("saving").textContent = busy ? texts().saving : "";
+  for (const button of [$("save-user"), $("save-printer")])
+    button.setAttribute("aria-disabled", String(busy));
+}
 
 // One control of a surface as page elements.
 function control(object) {
@@ -342,7 +388,9 @@ function showRecords(records) {
   const area = (record) => record.inWindow && inWindow ? $("window-messages") : $("messages");
   for (const place of [$("messages"), $("window-messages")]) place.replaceChildren();
   for (const record of shown) {
-    const text = recordText(record);
+    let text = recordText(record);
+    if (record.ownDefaults) text += " " + texts().records.ownDefaults(record,
+      texts().records.choiceList(record.ownDefaults));
     area(record).append(element("p", { class: record.kind }, text,
       showsDetail(record) ? element("span", { class: "detail", text: record.detail }) : null,
       record.reason === "forbidden" ? signInButton() : null));
@@ -460,6 +508,7 @@ function render(next) {
   $("unsaved").hidden = !state.unsaved;
   $("close").textContent = w.close;
   $("elsewhere").textContent = w.elsewhere;
+  drawSaving();
 
   const dialog = $("window");
   const opening = state.window && !dialog.open;
@@ -565,7 +614,7 @@ $("auth-form").addEventListener("submit", (event) => {
   $("auth-password").value = "";
   authTried = true;
   $("auth").close();
-  act("save", { to: "printer", user, password }).then(() => { authTried = false; });
+  save({ to: "printer", user, password }).then(() => { authTried = false; });
 });
 $("auth-cancel").addEventListener("click", () => $("auth").close());
 $("auth").addEventListener("close", () => {
@@ -603,8 +652,8 @@ $("window").addEventListener("keydown", (event) => {
   event.preventDefault();
   ok.click();
 });
-$("save-user").addEventListener("click", () => act("save", { to: "user" }));
-$("save-printer").addEventListener("click", () => act("save", { to: "printer" }));
+$("save-user").addEventListener("click", () => save({ to: "user" }));
+$("save-printer").addEventListener("click", () => save({ to: "printer" }));
 $("close").addEventListener("click", () => act("close"));
 $("revert").addEventListener("click", () => act("revert"));
 $("copy").addEventListener("click", async () => {

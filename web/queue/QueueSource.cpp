@@ -55,6 +55,16 @@ std::optional<QueueSnapshot> fetchQueue(const std::string& queue, std::string* e
   return QueueSnapshot{queue, std::move(*ppdFile), std::move(saved)};
 }
 
+std::optional<std::vector<OptionValue>> savedOptions(const std::string& queue) {
+  const Connection http = connectToScheduler(nullptr);
+  if (!http) return std::nullopt;
+  const Destinations destinations(http.get());
+  std::vector<OptionValue> saved;
+  if (const cups_dest_t* dest = cupsGetDest(queue.c_str(), nullptr, destinations.count, destinations.list))
+    for (int i = 0; i < dest->num_options; ++i) saved.push_back({dest->options[i].name, dest->options[i].value});
+  return saved;
+}
+
 std::optional<PanelQueues> findPanelQueues(const std::vector<std::string>& requiredOptions,
                                            std::string* error) {
   const Connection http = connectToScheduler(error);

@@ -54,6 +54,11 @@ struct QueueSnapshot {
 // the queue has no PPD ("Quorin: The printer or class does not exist.").
 std::optional<QueueSnapshot> fetchQueue(const std::string& queue, std::string* error);
 
+// The options saved for the queue as cupsGetDests2 gives them (the user's
+// lpoptions over the queue's own), by name; absent when the scheduler cannot
+// be reached.
+std::optional<std::vector<OptionValue>> savedOptions(const std::string& queue);
+
 struct PanelQueues {
   // The queues (not instances) whose PPD has every required option, by name.
   std::vector<std::string> queues;
