@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "Answer.h"
+#include "ConnectionGate.h"
 #include "Dialog.h"
 #include "Language.h"
 #include "PageFiles.h"
@@ -116,6 +117,7 @@ struct Transport {
         return redirect(connection, web.guard_->home());
       if (verdict.kind != Verdict::Kind::pass)
         return send(connection, refused(web, verdict, url, connection), nullptr);
+      web.gate_->showedToken(connection);
       if (announcedTooBig(connection)) return send(connection, tooBig(), nullptr);
       *pending = new Pending;
       web.started();
@@ -169,6 +171,14 @@ struct Transport {
     char timing[48];
     std::snprintf(timing, sizeof timing, "app;dur=%.3f", took.count());
     return send(connection, answer, timing);
+  }
+
+  static void onConnection(void* server, MHD_Connection* connection, void**,
+                           MHD_ConnectionNotificationCode code) {
+    ConnectionGate& gate = *static_cast<WebServer*>(server)->gate_;
+    if (code == MHD_CONNECTION_NOTIFY_CLOSED) return gate.closed(connection);
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info) gate.opened(connection, info->connect_fd, ConnectionGate::Clock::now());
   }
 
   static void onCompleted(void* server, MHD_Connection*, void** pending,
@@ -282,6 +292,8 @@ std::unique_ptr<WebServer> WebServer::bind(Dialog& dialog, std::uint16_t port, s
   }
   web->guard_ = std::make_unique<RequestGuard>(newToken(), web->port_);
   web->parked_ = std::make_unique<ParkedRequests>(dialog);
+  web->gate_ = std::make_unique<ConnectionGate>(kStrangerPlaces, kTokenDeadline,
+                                                [](int socket) { shutdown(socket, SHUT_RDWR); });
   web->daemon_ = MHD_start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME, 0,
       nullptr, nullptr, &Transport::onRequest, web.get(),
@@ -291,12 +303,14 @@ std::unique_ptr<WebServer> WebServer::bind(Dialog& dialog, std::uint16_t port, s
       MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
       MHD_OPTION_NOTIFY_COMPLETED, &Transport::onCompleted, web.get(),
+      MHD_OPTION_NOTIFY_CONNECTION, &Transport::onConnection, web.get(),
       MHD_OPTION_END);
   if (!web->daemon_) {
     close(listener);
     *error = "cannot start serving on 127.0.0.1:" + std::to_string(web->port_);
     return nullptr;
   }
+  web->gateWatch_ = std::make_unique<GateWatch>(*web->gate_, std::chrono::milliseconds(250));
   return web;
 }
 

@@ -9,9 +9,11 @@
 // connection without one), its body must stay
 // within kMaxBody bytes whatever its transfer encoding (413), a connection
 // that sends nothing for kIdleSeconds is closed, and at most kMaxConnections
-// are open at once. Connections are read without blocking by a few polling
-// threads, so clients that send slowly hold no thread and cannot keep others
-// waiting. Then every request passes the RequestGuard; malformed bodies get
+// are open at once. A connection that has not shown the token within
+// kTokenDeadline of its start is closed however slowly it sends, and those
+// that have not share kStrangerPlaces of the places (ConnectionGate.h).
+// Connections are read without blocking by a few polling threads, so clients
+// that send slowly hold no thread and cannot keep others waiting. Then every request passes the RequestGuard; malformed bodies get
 // 400 with a message and never reach the dialog. Each answer leaves in one
 // write, and carries its server-side time as a Server-Timing header
 // ("app;dur=0.42", milliseconds).
@@ -38,7 +40,9 @@ struct MHD_Daemon;
 
 namespace web {
 
+class ConnectionGate;
 class Dialog;
+class GateWatch;
 class ParkedRequests;
 class RequestGuard;
 
@@ -48,6 +52,9 @@ inline constexpr std::size_t kConnectionMemory = 16 * 1024;
 inline constexpr unsigned kIdleSeconds = 10;
 // Well above what a browser opens, and above a crowd of stalled clients.
 inline constexpr unsigned kMaxConnections = 400;
+inline constexpr std::chrono::seconds kTokenDeadline{5};
+// The rest is kept for the page's own connections.
+inline constexpr unsigned kStrangerPlaces = kMaxConnections - 80;
 // How long stop() lets the requests under way finish.
 inline constexpr std::chrono::seconds kDrain{2};
 
@@ -76,6 +83,8 @@ class WebServer {
   Dialog& dialog_;
   std::unique_ptr<RequestGuard> guard_;
   std::unique_ptr<ParkedRequests> parked_;
+  std::unique_ptr<ConnectionGate> gate_;
+  std::unique_ptr<GateWatch> gateWatch_;
   MHD_Daemon* daemon_ = nullptr;
   std::mutex mutex_;
   std::condition_variable allAnswered_;

@@ -1,9 +1,14 @@
 // The small units of colorpanel-web with plain inputs: the command line, the
 // browser's language, who may send a request, the surface and the answers as
-// JSON, a Printer Application's printer URI and its defaults' names.
+// JSON, a Printer Application's printer URI and its defaults' names, which
+// connections keep their places.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
 #include "Answer.h"
+#include "ConnectionGate.h"
 #include "Language.h"
 #include "OtherOptions.h"
 #include "PrintSettings.h"
@@ -161,6 +166,47 @@ TEST(RequestGuard, TokenHostAndHeader) {
             "the Host header must be 127.0.0.1:4321");
   EXPECT_EQ(newToken().size(), 32u);
   EXPECT_NE(newToken(), newToken());
+}
+
+// Connections are named by numbers; each one's socket is its number plus 100.
+TEST(ConnectionGate, StrangersAreClosedWhenLateOrCrowdedAndThePagesConnectionsStay) {
+  using Clock = ConnectionGate::Clock;
+  const Clock::time_point start{};
+  std::vector<int> closedSockets;
+  ConnectionGate gate(3, std::chrono::seconds(5), [&](int socket) { closedSockets.push_back(socket); });
+  const int ids[] = {0, 1, 2, 3, 4, 5, 6};
+  const auto open = [&](int id, int second) { gate.opened(&ids[id], 100 + id, start + std::chrono::seconds(second)); };
+
+  // The page's connection shows the token at once and is never closed; the
+  // strangers' first one is overdue five seconds after it opened.
+  open(0, 0);
+  gate.showedToken(&ids[0]);
+  open(1, 1);
+  open(2, 2);
+  gate.closeOverdue(start + std::chrono::seconds(5));
+  EXPECT_TRUE(closedSockets.empty());
+  gate.closeOverdue(start + std::chrono::seconds(6));
+  EXPECT_EQ(closedSockets, std::vector<int>{101});
+  gate.closed(&ids[1]);  // the server closes it in its turn: nothing more happens
+
+  // Over three strangers the oldest makes room, whatever its time left.
+  open(3, 6);
+  open(4, 6);
+  EXPECT_EQ(gate.strangers(), 3u);
+  open(5, 6);
+  EXPECT_EQ(closedSockets, (std::vector<int>{101, 102}));
+  EXPECT_EQ(gate.strangers(), 3u);
+
+  // One that closes or shows the token in time is no longer counted; a
+  // connection the gate does not know changes nothing.
+  gate.closed(&ids[3]);
+  gate.showedToken(&ids[4]);
+  gate.showedToken(&ids[6]);
+  gate.closed(&ids[6]);
+  EXPECT_EQ(gate.strangers(), 1u);
+  gate.closeOverdue(start + std::chrono::seconds(60));
+  EXPECT_EQ(closedSockets, (std::vector<int>{101, 102, 105}));
+  EXPECT_EQ(gate.strangers(), 0u);
 }
 
 TEST(SurfaceJson, StatesOfEachKindAndTheWindowsButtonsByTheirRoles) {

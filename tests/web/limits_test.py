@@ -1,7 +1,8 @@
 """The built colorpanel-web holds every request to fixed limits while reading
 it, before the token is checked: floods of headers, request lines and
 chunked bodies are cut short and refused, memory goes back to where it was,
-and clients that send slowly do not keep a fast one waiting.
+clients that send slowly do not keep a fast one waiting, and connections
+that never show the token cannot crowd out the page's.
 
     limits_test.py PROGRAM PLUGIN PPD"""
 import json
@@ -192,6 +193,68 @@ class Limits(unittest.TestCase):
             for sock in slow:
                 sock.close()
         self.assertLess(max(waits), 2.0, waits)
+
+    def test_trickling_strangers_do_not_starve_the_page(self):
+        # 500 connections without the token, each sending a request's head a
+        # byte now and then and opened again as soon as it is closed, as a
+        # neighbour on the machine would: none is kept much past the time a
+        # connection has to show the token, and the page keeps being answered.
+        head = ("GET / HTTP/1.1\r\nHost: %s\r\nX-Slow: " % self.host).encode()
+        deadline = 5
+        stop = threading.Event()
+        kept = []
+
+        def trickle():
+            poller = select.poll()
+            open_since = {}
+
+            def connect():
+                sock = socket.create_connection(("127.0.0.1", self.program.port), timeout=5)
+                sock.sendall(head)
+                sock.setblocking(False)
+                poller.register(sock, select.POLLIN)
+                open_since[sock.fileno()] = (sock, time.monotonic())
+
+            for _ in range(500):
+                connect()
+            while not stop.wait(0.5):
+                # A closed connection reads as its end (or a reset).
+                for fd, _ in poller.poll(0):
+                    sock, since = open_since.pop(fd)
+                    poller.unregister(fd)
+                    kept.append(time.monotonic() - since)
+                    sock.close()
+                    connect()
+                for sock, _ in list(open_since.values()):
+                    try:
+                        sock.send(b"a")
+                    except OSError:
+                        pass
+            for sock, _ in open_since.values():
+                sock.close()
+
+        trickler = threading.Thread(target=trickle)
+        trickler.start()
+        answered = []
+        try:
+            time.sleep(1)
+            began = time.monotonic()
+            while time.monotonic() - began < 3 * deadline:
+                request = urllib.request.Request(self.program.url + "api/state")
+                try:
+                    with urllib.request.urlopen(request, timeout=5) as response:
+                        response.read()
+                        answered.append(response.status)
+                except OSError as error:
+                    answered.append(str(error))
+                time.sleep(0.5)
+        finally:
+            stop.set()
+            trickler.join()
+        self.assertEqual(set(answered), {200}, answered)
+        # Every stranger was closed at least once, none long after its time.
+        self.assertGreaterEqual(len(kept), 500)
+        self.assertLess(max(kept), deadline + 3, sorted(kept)[-5:])
 
     def test_memory_returns_after_a_flood(self):
         for _ in range(50):
