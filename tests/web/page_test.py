@@ -293,6 +293,9 @@ WINDOWS = [
     ("colorAdvancedButton", "advancedSettingCancelButton", "advancedSettingOkButton"),
 ]
 
+# The window's tasks that show and hide its parts, as cells of its task matrix.
+TASKS = {"graphicProDetailButton": [0, 1, 2, 3, 0]}
+
 
 class EveryScreen:
     """What holds in every language: small screens, focus, accessible names,
@@ -317,6 +320,25 @@ class EveryScreen:
                                                        opener))
                     self.act(cancel)
                     self.assertIsNone(self.window_title())
+
+    def test_desktop_windows_fit_and_keep_their_width_whatever_the_task(self):
+        self.act("colorModeMatrix#2")
+        for width in (1280, 1024):
+            self.screen(width, 800, 1)
+            for opener, cancel, ok in WINDOWS:
+                with self.subTest(width=width, window=opener):
+                    self.act(opener)
+                    widths = set()
+                    for task in TASKS.get(opener, [None]):
+                        if task is not None:
+                            self.act("colorMatchingTaskMatrix#%d" % task)
+                        self.assertEqual(self.layout(cancel, ok), {
+                            "pageScrollsSideways": False, "windowScrollsSideways": False,
+                            "windowOnScreen": True, "reachable": [cancel, ok]})
+                        widths.add(self.browser.execute_script(
+                            "return document.getElementById('window').getBoundingClientRect().width"))
+                    self.assertEqual(len(widths), 1, widths)
+                    self.act(cancel)
 
     def test_focus_returns_to_the_button_that_opened_the_window(self):
         # By keyboard: Space opens, Escape cancels.

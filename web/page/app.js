@@ -310,7 +310,7 @@ const namedPart = (drawn) => drawn.matches("[role=radiogroup]") ? drawn
 // radio group are the choices of its cells, in order.
 function surface(children, context = {}) {
   const grid = element("div", { class: "grid" });
-  const visible = children.filter((child) => !child.hidden);
+  const visible = children.filter((child) => context.all || !child.hidden);
   let cellNames = [];
   for (let i = 0; i < visible.length; ++i) {
     const object = visible[i];
@@ -326,6 +326,9 @@ function surface(children, context = {}) {
         i = j;
       }
       grid.append(row);
+    } else if (isArrow(object)) {
+      // An arrow that joins no two boxes points at nothing here.
+      continue;
     } else if (object.kind === "label" && pairsWithLabel(visible[i + 1] || {}) && !isArrow(object)) {
       const name = withoutColon(object.title);
       const [labelled, scale] = scaled(visible, ++i);
@@ -371,6 +374,16 @@ function scaled(visible, index) {
 // What a slider's stop is called: the PPD's text for the choice it stands for.
 const stopText = (object, value) =>
   (object.stops || []).find((stop) => stop.value === Math.round(value))?.text ?? null;
+
+// Every control of a window, its hidden ones too, laid out unseen and
+// nameless: the window takes the width of its widest state and keeps it
+// while its task shows and hides parts.
+function room(children) {
+  const all = surface(children, { all: true });
+  for (const node of all.querySelectorAll("[id], [data-name], [name], [for], [list]"))
+    for (const name of ["id", "data-name", "name", "for", "list"]) node.removeAttribute(name);
+  return all;
+}
 
 function box(object, context) {
   return element("fieldset", { class: "box" },
@@ -518,6 +531,7 @@ function render(next) {
     $("window-title").textContent = state.window.title;
     $("window-body").replaceChildren(surface(state.window.children || [],
       { cancelName: state.window.cancel }));
+    $("window-room").replaceChildren(room(state.window.children || []));
     if (opening) {
       opener = lastPressed;
       dialog.showModal();
