@@ -62,7 +62,7 @@ host::Record save(AppPrinterSource& source, const SaveRequest& request,
   outcome.set = changed.empty();
   if (!changed.empty()) {
     const cupsqueue::CredentialsScope scope(credentials ? &*credentials : nullptr);
-    outcome = appprinter::setVendorDefaults(source.printer, changed);
+    outcome = appprinter::setVendorDefaults(source.printer, changed, credentials ? &*credentials : nullptr);
   }
   host::Record record(host::Record::Kind::saved);
   if (outcome.set) {

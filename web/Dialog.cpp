@@ -203,11 +203,13 @@ void Dialog::startSave(Job job) {
   // The request (an administrator's password among it) goes to the save's
   // thread alone.
   std::thread([save = setup_.saveInBackground, request = std::move(job.save),
-               choices = saving_.choices, jobs = jobs_, number = saving_.number] {
+               choices = saving_.choices, jobs = jobs_, number = saving_.number]() mutable {
     Job done;
     done.kind = Job::Kind::saved;
     done.saveNumber = number;
     done.outcome = save(request, choices);
+    // Wiped before the page hears the answer.
+    request.password.reset();
     jobs->push(done);
   }).detach();
   savingJob_ = std::move(job);
@@ -342,10 +344,18 @@ json Dialog::saveTargets() const {
 }
 
 std::vector<std::string> Dialog::lpWords() const {
-  if (setup_.printWords) return setup_.printWords(session_->jobChoices());
+  // Every option the page shows is named, as its colour options are: a
+  // copied command keeps them whatever the printer's defaults become.
+  std::vector<host::MarkedChoice> choices = session_->jobChoices();
+  for (const OtherOption& other :
+       otherConstrainedOptions(session_->settings().ppd(), session_->declaredOptions()))
+    if (!other.marked.empty() &&
+        std::ranges::find(choices, other.keyword, &host::MarkedChoice::option) == choices.end())
+      choices.push_back({other.keyword, other.marked});
+  if (setup_.printWords) return setup_.printWords(choices);
   std::vector<std::string> words{"lp"};
   if (setup_.queue) words.insert(words.end(), {"-d", host::shellWord(*setup_.queue)});
-  for (const host::MarkedChoice& marked : session_->jobChoices())
+  for (const host::MarkedChoice& marked : choices)
     words.insert(words.end(), {"-o", host::shellWord(marked.option + "=" + marked.choice)});
   return words;
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "controls/Event.h"
+#include "web/queue/Secret.h"
 
 namespace web {
 
@@ -35,8 +36,10 @@ struct SaveRequest {
   SaveTarget to = SaveTarget::user;
   // An administrator's, for this one request; kept nowhere else.
   std::optional<std::string> user;
-  std::optional<std::string> password;
+  std::optional<cupsqueue::Secret> password;
 };
+// Every byte the body passes through here is wiped when its memory is given
+// back (Secret.h); the caller wipes the body itself.
 Parsed<SaveRequest> parseSaveBody(std::string_view body);
 
 }  // namespace web

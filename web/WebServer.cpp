@@ -22,6 +22,7 @@
 #include "ParkedRequests.h"
 #include "RefusalPage.h"
 #include "RequestGuard.h"
+#include "web/queue/Secret.h"
 
 namespace web {
 namespace {
@@ -66,7 +67,9 @@ int listenOnLoopback(std::uint16_t port, std::uint16_t* bound) {
 
 // The body so far of a request that passed the guard.
 struct Pending {
-  std::string body;
+  // Wiped when it is given back: a save's may hold an administrator's
+  // password.
+  cupsqueue::Secret body;
   // Over kMaxBody: the rest is read and dropped, and the answer is 413.
   bool tooBig = false;
   // It waited for a change (ParkedRequests) and is answered now.
@@ -127,11 +130,14 @@ struct Transport {
     if (*uploadSize != 0) {
       // Counted as it arrives, so that no transfer encoding gets round it.
       // The library answers only once the body has ended.
-      if (!request.tooBig && request.body.size() + *uploadSize > kMaxBody) {
+      if (!request.tooBig && request.body.view().size() + *uploadSize > kMaxBody) {
         request.tooBig = true;
-        std::string().swap(request.body);
+        request.body = cupsqueue::Secret();
       }
-      if (!request.tooBig) request.body.append(upload, *uploadSize);
+      if (!request.tooBig) request.body.append({upload, *uploadSize});
+      // The library keeps what it read in the connection's buffer until the
+      // connection ends; the bytes taken are of no further use to it.
+      cupsqueue::wipeBytes(const_cast<char*>(upload), *uploadSize);
       *uploadSize = 0;
       return MHD_YES;
     }
@@ -145,7 +151,8 @@ struct Transport {
     }
     if (std::string_view(method) == "POST" &&
         std::string_view(url).substr(web.guard_->home().size()) == "api/save") {
-      Parsed<SaveRequest> save = parseSaveBody(request.body);
+      Parsed<SaveRequest> save = parseSaveBody(request.body.view());
+      request.body.wipe();
       if (!save.value) return send(connection, failure(400, "badRequest", save.error), nullptr);
       Job job;
       job.kind = Job::Kind::save;
@@ -166,7 +173,7 @@ struct Transport {
         return MHD_YES;
       }
     const auto start = std::chrono::steady_clock::now();
-    const Reply answer = route(web, method, url, request.body, connection);
+    const Reply answer = route(web, method, url, request.body.view(), connection);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     char timing[48];
     std::snprintf(timing, sizeof timing, "app;dur=%.3f", took.count());
@@ -192,7 +199,7 @@ struct Transport {
   // The request's answer: `url` passed the guard, so it starts with the
   // page's folder.
   static Reply route(WebServer& web, std::string_view method, std::string_view url,
-                      const std::string& body, MHD_Connection* connection) {
+                      std::string_view body, MHD_Connection* connection) {
     const std::string_view name = url.substr(web.guard_->home().size());
     const bool get = method == "GET" || method == "HEAD";
     const auto ask = [&](Job job) {

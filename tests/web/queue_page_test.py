@@ -4,9 +4,10 @@ Chromium: saving the user's and the printer's defaults, the unsaved state and
 going back to what was saved, in English and Japanese; and, where the
 scheduler keeps the printer's defaults to one administrator, the page asking
 for an administrator's name and password, refusing a wrong one and saving
-with the right one.
+with the right one, sent once and wiped after.
 
     queue_page_test.py PROGRAM PLUGIN QUEUE [TEST CLASS...]"""
+import base64
 import contextlib
 import os
 import re
@@ -212,11 +213,52 @@ class AdministratorWanted:
         self.assertFalse(self.browser.find_element(By.ID, "unsaved").is_displayed())
         self.assert_password_said_nowhere(self.WRONG_PASSWORD)
 
+    def times_signed_in(self):
+        """How many requests reached the scheduler with the administrator's
+        password: cupsd logs each at level debug."""
+        log = os.path.join(os.path.dirname(os.environ["CUPS_SERVERROOT"]), "log", "error_log")
+        with open(log, errors="replace") as text:
+            return text.read().count('Authorized as "%s" using Basic.' % self.administrator)
+
+    def copies_in_memory(self, texts):
+        """How many times each text is in the program's memory, freed
+        memory included (AddressSanitizer keeps what is freed unused for a
+        while)."""
+        found = dict.fromkeys(texts, 0)
+        pid = self.program.process.pid
+        with open("/proc/%d/maps" % pid) as maps, open("/proc/%d/mem" % pid, "rb", 0) as mem:
+            for line in maps:
+                fields = line.split()
+                start, end = (int(address, 16) for address in fields[0].split("-"))
+                # The sanitizer's shadow is terabytes of reserved space.
+                if not fields[1].startswith("r") or end - start > 1 << 32 or fields[-1] == "[vvar]":
+                    continue
+                overlap = b""
+                for at in range(start, end, 1 << 22):
+                    try:
+                        mem.seek(at)
+                        data = overlap + mem.read(min(1 << 22, end - at))
+                    except (OSError, ValueError, OverflowError):
+                        overlap = b""
+                        continue
+                    for text in texts:
+                        found[text] += data.count(text)
+                    overlap = data[-127:]
+        return found
+
     def test_an_administrators_name_and_password_save_the_printer_defaults(self):
         keyword, value = self.refused_then_signing_in()
         self.assertNotEqual(self.printer_default(keyword), value)
+        signed_in = self.times_signed_in()
         self.sign_in(self.password)
         self.assertEqual(self.said(), [("saved", self.words["savedPrinter"])])
+        # The password went out on the one request that changed the
+        # defaults, and no copy of it is left once it has been answered, nor
+        # of the header that carried it.
+        self.assertEqual(self.times_signed_in() - signed_in, 1)
+        header = base64.b64encode(("%s:%s" % (self.administrator, self.password)).encode())
+        self.assertEqual(self.copies_in_memory([self.password.encode(), header]),
+                         {self.password.encode(): 0, header: 0})
         self.assertFalse(self.auth_open())
         self.assertEqual(self.browser.switch_to.active_element.get_attribute("id"), "save-printer")
         self.assertFalse(self.browser.find_element(By.ID, "unsaved").is_displayed())

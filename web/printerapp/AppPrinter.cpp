@@ -121,7 +121,8 @@ std::optional<VendorValues> fetchVendorDefaults(const AppPrinter& printer, std::
   return values;
 }
 
-SetOutcome setVendorDefaults(const AppPrinter& printer, const std::vector<cupsqueue::OptionValue>& values) {
+SetOutcome setVendorDefaults(const AppPrinter& printer, const std::vector<cupsqueue::OptionValue>& values,
+                             const cupsqueue::Credentials* credentials) {
   SetOutcome outcome;
   const cupsqueue::Connection http = connect(printer, &outcome.message);
   if (!http) {
@@ -133,6 +134,7 @@ SetOutcome setVendorDefaults(const AppPrinter& printer, const std::vector<cupsqu
     ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, (value.name + std::string(kDefaultSuffix)).c_str(),
                  nullptr, value.value.c_str());
   const Response response(cupsDoRequest(http.get(), request, printer.resource.c_str()));
+  if (credentials) cupsqueue::forgetAuthorization(http.get(), *credentials);
   outcome.set = response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
   if (outcome.set) return outcome;
   outcome.reason = cupsqueue::refusalReason();

@@ -57,7 +57,9 @@ struct SetOutcome {
 };
 
 // Sends the values as "<name>-default" keywords in one
-// Set-Printer-Attributes request.
-SetOutcome setVendorDefaults(const AppPrinter& printer, const std::vector<cupsqueue::OptionValue>& values);
+// Set-Printer-Attributes request; the credentials the scope gives are
+// wiped from the connection after it (forgetAuthorization).
+SetOutcome setVendorDefaults(const AppPrinter& printer, const std::vector<cupsqueue::OptionValue>& values,
+                             const cupsqueue::Credentials* credentials = nullptr);
 
 }  // namespace appprinter

@@ -1,5 +1,11 @@
 #include "Credentials.h"
 
+#include <malloc.h>
+#include <sodium.h>
+
+#include <cstring>
+#include <string>
+
 namespace cupsqueue {
 namespace {
 
@@ -25,6 +31,28 @@ CredentialsScope::CredentialsScope(const Credentials* credentials)
 CredentialsScope::~CredentialsScope() {
   cupsSetUser(userBefore_.c_str());
   neverPrompt();
+}
+
+void forgetAuthorization(http_t* http, const Credentials& credentials) {
+  if (http == nullptr) return;
+  if (char* sent = httpGetAuthString(http)) wipeBytes(sent, std::strlen(sent));
+  // The header's own copy is libcups's, and of no further use to it.
+  if (const char* field = httpGetField(http, HTTP_FIELD_AUTHORIZATION))
+    wipeBytes(const_cast<char*>(field), std::strlen(field));
+  httpSetAuthString(http, nullptr, nullptr);
+  // The rest is inside the connection's own block, which libcups does not
+  // let anyone name: the texts are looked for there and wiped.
+  Secret pair(cupsUser());
+  pair.append(":");
+  pair.append(credentials.password.view());
+  const auto* plain = reinterpret_cast<const unsigned char*>(pair.view().data());
+  Secret encoded(std::string(sodium_base64_ENCODED_LEN(pair.view().size(), sodium_base64_VARIANT_ORIGINAL), '\0'));
+  sodium_bin2base64(encoded.data(), encoded.view().size(), plain, pair.view().size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  const std::string_view block(reinterpret_cast<const char*>(http), malloc_usable_size(http));
+  for (const std::string_view text : {pair.view(), std::string_view(encoded.c_str())})
+    for (std::size_t at = block.find(text); !text.empty() && at != std::string_view::npos; at = block.find(text, at))
+      wipeBytes(const_cast<char*>(block.data()) + at, text.size());
 }
 
 std::string refusalReason() {

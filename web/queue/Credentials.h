@@ -7,11 +7,13 @@
 
 #include <string>
 
+#include "Secret.h"
+
 namespace cupsqueue {
 
 struct Credentials {
   std::string user;
-  std::string password;
+  Secret password;
 };
 
 // For the calling thread (libcups keeps its callback per thread): from now
@@ -36,6 +38,12 @@ class CredentialsScope {
   static const char* give(const char* prompt, http_t* http, const char* method,
                           const char* resource, void* scope);
 };
+
+// After the one request that needed the credentials, on the connection it
+// went on: libcups keeps them there, as the "name:password" it encoded and as
+// the header it sent, for its next requests. Every such copy in the
+// connection is wiped, so none is left in memory when it is closed.
+void forgetAuthorization(http_t* http, const Credentials& credentials);
 
 // Why the scheduler's last answer on this thread refused a change, as a
 // stable code: "needsAuth", "forbidden", "unreachable", else "refused".

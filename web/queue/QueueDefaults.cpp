@@ -80,7 +80,6 @@ bool saveUserDefaults(const std::string& queue, const std::vector<OptionValue>& 
 
 bool savePrinterDefaults(const std::string& queue, const std::vector<OptionValue>& choices, std::string* error,
                          const Credentials* credentials) {
-  const CredentialsScope scope(credentials);
   const Connection http = connectToScheduler(error);
   if (!http) return false;
   const std::optional<TemporaryFile> current = fetchPpd(http.get(), queue, error);
@@ -104,10 +103,13 @@ bool savePrinterDefaults(const std::string& queue, const std::vector<OptionValue
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
                    queue.c_str());
+  // The credentials are for this one request: the PPD was fetched without them.
+  const CredentialsScope scope(credentials);
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   ippDelete(cupsDoFileRequest(http.get(), request, "/admin/", changed->path().c_str()));
+  if (credentials) forgetAuthorization(http.get(), *credentials);
   if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
     say(error, schedulerAnswer(queue));
     return false;

@@ -28,8 +28,10 @@ bool saveUserDefaults(const std::string& queue, const std::vector<OptionValue>& 
 // False, with a message for a person in *error, on such a choice, when the
 // PPD cannot be fetched, or when the scheduler refuses (its own words:
 // "Forbidden", "The printer or class does not exist."; refusalReason() then
-// says why). When the scheduler wants a password, the credentials are given
-// (CredentialsScope); nobody is asked on the terminal.
+// says why). When the scheduler wants a password for the change, the
+// credentials are given (CredentialsScope) on that one request, never on the
+// PPD's fetch, and wiped from the connection after it; nobody is asked on the
+// terminal.
 bool savePrinterDefaults(const std::string& queue, const std::vector<OptionValue>& choices,
                          std::string* error, const Credentials* credentials = nullptr);
 
