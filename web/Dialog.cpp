@@ -344,18 +344,10 @@ json Dialog::saveTargets() const {
 }
 
 std::vector<std::string> Dialog::lpWords() const {
-  // Every option the page shows is named, as its colour options are: a
-  // copied command keeps them whatever the printer's defaults become.
-  std::vector<host::MarkedChoice> choices = session_->jobChoices();
-  for (const OtherOption& other :
-       otherConstrainedOptions(session_->settings().ppd(), session_->declaredOptions()))
-    if (!other.marked.empty() &&
-        std::ranges::find(choices, other.keyword, &host::MarkedChoice::option) == choices.end())
-      choices.push_back({other.keyword, other.marked});
-  if (setup_.printWords) return setup_.printWords(choices);
+  if (setup_.printWords) return setup_.printWords(session_->jobChoices());
   std::vector<std::string> words{"lp"};
   if (setup_.queue) words.insert(words.end(), {"-d", host::shellWord(*setup_.queue)});
-  for (const host::MarkedChoice& marked : choices)
+  for (const host::MarkedChoice& marked : session_->jobChoices())
     words.insert(words.end(), {"-o", host::shellWord(marked.option + "=" + marked.choice)});
   return words;
 }
