@@ -3,7 +3,8 @@
 // (1 GiB unless told otherwise). For each it prints the median of several runs of the
 // wall time, the CPU time of the scheduler itself, of every process it started for the
 // job (the chain: CUPS's filters, what they started, jobfilter) and of jobfilter alone,
-// and jobfilter's share of the chain. The CPU times are the kernel's accounting: the
+// and jobfilter's share of the chain; each beside the same with cat in jobfilter's place,
+// the runs of the two taking turns. The CPU times are the kernel's accounting: the
 // scheduler's own and its reaped children's (/proc/PID/stat), and jobfilter's as a
 // stand-in program measured it (wait4). Only prints figures; no pass or fail.
 //
@@ -106,9 +107,33 @@ struct Figures {
   std::vector<double> wall, scheduler, chain, filter;
 };
 
-bool measure(PrivateCupsd& server, const std::string& queue, const std::string& file, int runs, Figures& figures) {
+// What stands in the last stage's place: the program, or a script.
+struct LastStage {
+  std::string program;
+  std::string script;
+};
+
+bool place(const PrivateCupsd& server, const LastStage& stage) {
+  const std::string measured = server.serverBin() + "/filter/jobfilter-measured";
+  if (stage.script.empty()) return install(stage.program, measured);
+  std::error_code ec;
+  fs::remove(measured, ec);
+  std::ofstream(measured) << stage.script;
+  return ::chown(measured.c_str(), 0, 0) == 0 && ::chmod(measured.c_str(), 0755) == 0;
+}
+
+// Each run prints the file once with each last stage in turn, so that a change in the
+// machine's load falls on all of them.
+bool measure(PrivateCupsd& server, const std::string& queue, const std::string& file, int runs,
+             const std::vector<LastStage>& stages, std::vector<Figures>& figures) {
   const std::string log = server.file("spool/tmp/jobfilter-cpu");
-  for (int i = 0; i < runs; ++i) {
+  figures.resize(stages.size());
+  for (int i = 0; i < runs * static_cast<int>(stages.size()); ++i) {
+    const std::size_t which = static_cast<std::size_t>(i) % stages.size();
+    if (!place(server, stages[which])) {
+      std::fprintf(stderr, "chain_bench: cannot install the last stage\n");
+      return false;
+    }
     const CpuTimes before = schedulerCpu(server.pid());
     const auto start = std::chrono::steady_clock::now();
     std::string lpOutput;
@@ -124,25 +149,33 @@ bool measure(PrivateCupsd& server, const std::string& queue, const std::string& 
       std::fprintf(stderr, "chain_bench: job %d ended in state %d: %s\n", *id, status.state, status.message.c_str());
       return false;
     }
-    figures.wall.push_back(wall);
-    figures.scheduler.push_back(after.own - before.own);
-    figures.chain.push_back(after.children - before.children);
-    figures.filter.push_back(lastFilterCpu(log));
+    Figures& these = figures[which];
+    these.wall.push_back(wall);
+    these.scheduler.push_back(after.own - before.own);
+    these.chain.push_back(after.children - before.children);
+    these.filter.push_back(lastFilterCpu(log));
   }
   return true;
 }
 
-// amount is the job's size in unit (pages, MiB), for its rate.
-void report(const std::string& what, const Figures& figures, double amount, const char* unit) {
-  const double chain = median(figures.chain);
-  const double filter = median(figures.filter);
-  std::printf("%s, median of %zu runs:\n", what.c_str(), figures.wall.size());
-  std::printf("  lp to completed         %8.2f s   %7.1f %s/s\n", median(figures.wall),
-              amount / median(figures.wall), unit);
-  std::printf("  cupsd itself, CPU       %8.2f s\n", median(figures.scheduler));
-  std::printf("  whole chain, CPU        %8.2f s\n", chain);
-  std::printf("  jobfilter, CPU          %8.2f s\n", filter);
-  std::printf("  jobfilter's share of the chain's CPU: %.1f %%\n\n", chain > 0 ? 100 * filter / chain : 0.0);
+// amount is the job's size in unit (pages, MiB), for its rate; the figures of jobfilter
+// and of cat in its place side by side.
+void report(const std::string& what, const std::vector<Figures>& figures, double amount, const char* unit) {
+  const Figures& filter = figures[0];
+  const Figures& cat = figures[1];
+  std::printf("%s, median of %zu runs:\n", what.c_str(), filter.wall.size());
+  std::printf("                                jobfilter         cat in its place\n");
+  std::printf("  lp to completed          %8.2f s %6.1f %s/s  %8.2f s %6.1f %s/s\n", median(filter.wall),
+              amount / median(filter.wall), unit, median(cat.wall), amount / median(cat.wall), unit);
+  std::printf("  cupsd itself, CPU        %8.3f s             %8.3f s\n", median(filter.scheduler),
+              median(cat.scheduler));
+  std::printf("  whole chain, CPU         %8.3f s             %8.3f s\n", median(filter.chain), median(cat.chain));
+  std::printf("  the last stage, CPU      %8.3f s             %8.3f s\n", median(filter.filter),
+              median(cat.filter));
+  const auto share = [](const Figures& f) {
+    return median(f.chain) > 0 ? 100 * median(f.filter) / median(f.chain) : 0.0;
+  };
+  std::printf("  its share of the chain's CPU %6.1f %%             %6.1f %%\n\n", share(filter), share(cat));
 }
 
 }  // namespace
@@ -163,7 +196,11 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "chain_bench: %s\n", why.c_str());
     return 1;
   }
-  if (!install(argv[2], server->serverBin() + "/filter/jobfilter-measured")) {
+  // cat copies the job as the filter's last stage would, without the job's header and
+  // trailer: the least any last stage costs.
+  const std::vector<LastStage> stages = {
+      {argv[2], ""}, {"", "#!/bin/sh\n# job-id user title copies options [file]\n[ $# -ge 6 ] && exec cat \"$6\"\nexec cat\n"}};
+  if (!place(*server, stages[0])) {
     std::fprintf(stderr, "chain_bench: cannot install %s\n", argv[2]);
     return 1;
   }
@@ -178,10 +215,10 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   std::printf("Print chain benchmark: lp -> cupsd -> CUPS's stages -> jobfilter -> file\n\n");
-  Figures pdfFigures, largeFigures;
-  if (!measure(*server, "bench", pdf, 5, pdfFigures)) return 1;
+  std::vector<Figures> pdfFigures, largeFigures;
+  if (!measure(*server, "bench", pdf, 5, stages, pdfFigures)) return 1;
   report("50-page PDF (pdftopdf, pdftops with Ghostscript and pstops, jobfilter)", pdfFigures, 50, "pages");
-  if (!measure(*server, "bench", large, 3, largeFigures)) return 1;
+  if (!measure(*server, "bench", large, 3, stages, largeFigures)) return 1;
   report(std::to_string(mebibytes) + " MiB PostScript (pstops, jobfilter)", largeFigures,
          static_cast<double>(fs::file_size(large)) / (1 << 20), "MiB");
   return 0;
