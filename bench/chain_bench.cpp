@@ -107,19 +107,30 @@ struct Figures {
   std::vector<double> wall, scheduler, chain, filter;
 };
 
-// What stands in the last stage's place: the program, or a script.
+// What stands in the last stage's place: the program, or a script; each is installed once
+// under its own name.
 struct LastStage {
+  std::string name;
   std::string program;
   std::string script;
 };
 
+bool installStage(const PrivateCupsd& server, const LastStage& stage) {
+  const std::string path = server.serverBin() + "/filter/" + stage.name;
+  if (stage.script.empty()) return install(stage.program, path);
+  std::ofstream(path) << stage.script;
+  return ::chown(path.c_str(), 0, 0) == 0 && ::chmod(path.c_str(), 0755) == 0;
+}
+
+// A link to it takes the measured stage's name at once, so that no run waits for a copy
+// of the program to be written.
 bool place(const PrivateCupsd& server, const LastStage& stage) {
-  const std::string measured = server.serverBin() + "/filter/jobfilter-measured";
-  if (stage.script.empty()) return install(stage.program, measured);
+  const std::string folder = server.serverBin() + "/filter/";
+  const std::string next = folder + "jobfilter-measured.next";
   std::error_code ec;
-  fs::remove(measured, ec);
-  std::ofstream(measured) << stage.script;
-  return ::chown(measured.c_str(), 0, 0) == 0 && ::chmod(measured.c_str(), 0755) == 0;
+  fs::remove(next, ec);
+  return ::link((folder + stage.name).c_str(), next.c_str()) == 0 &&
+         ::rename(next.c_str(), (folder + "jobfilter-measured").c_str()) == 0;
 }
 
 // Each run prints the file once with each last stage in turn, so that a change in the
@@ -199,11 +210,13 @@ int main(int argc, char* argv[]) {
   // cat copies the job as the filter's last stage would, without the job's header and
   // trailer: the least any last stage costs.
   const std::vector<LastStage> stages = {
-      {argv[2], ""}, {"", "#!/bin/sh\n# job-id user title copies options [file]\n[ $# -ge 6 ] && exec cat \"$6\"\nexec cat\n"}};
-  if (!place(*server, stages[0])) {
-    std::fprintf(stderr, "chain_bench: cannot install %s\n", argv[2]);
-    return 1;
-  }
+      {"jobfilter-program", argv[2], ""},
+      {"cat-stage", "", "#!/bin/sh\n# job-id user title copies options [file]\n[ $# -ge 6 ] && exec cat \"$6\"\nexec cat\n"}};
+  for (const LastStage& stage : stages)
+    if (!installStage(*server, stage) || !place(*server, stage)) {
+      std::fprintf(stderr, "chain_bench: cannot install %s\n", stage.name.c_str());
+      return 1;
+    }
   if (const auto failure = server->addQueue("bench", argv[3])) {
     std::fprintf(stderr, "chain_bench: %s\n", failure->c_str());
     return 1;
