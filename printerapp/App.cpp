@@ -128,6 +128,8 @@ pappl_system_t* createSystem(int numOptions, cups_option_t* options, void* data)
       context->folders.spool.c_str(), optionOr(numOptions, options, "log-file", "-"),
       logLevel(optionOr(numOptions, options, "log-level", "info")), authService, false);
   if (system == nullptr) return nullptr;
+  if (const char* size = optionOr(numOptions, options, "log-max-size", nullptr))
+    papplSystemSetMaxLogSize(system, static_cast<size_t>(std::strtoull(size, nullptr, 10)));
   papplSystemSetAdminGroup(system, optionOr(numOptions, options, "admin-group", "lpadmin"));
   // PAPPL trusts whoever reaches its socket with everything (adding printers, printing
   // under any name), so only the application's own account may. papplMainloop makes

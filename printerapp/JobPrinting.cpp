@@ -3,14 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <pthread.h>
-
-#include <map>
-#include <memory>
-#include <mutex>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "AppSetup.h"
@@ -18,29 +14,12 @@
 #include "IppDevice.h"
 #include "IppValuesFrom.h"
 #include "JobOptions.h"
+#include "JobStartGuard.h"
 #include "PpdUpdates.h"
 #include "SecretStore.h"
 #include "SpooledRaster.h"
 
 namespace {
-
-// PAPPL 1.3.1 can start a pending job in several threads when many clients submit at
-// once (it marks the job processing only once the thread runs). The first start prints
-// it; a later one ends its thread at once, before PAPPL's own end of the job would
-// undo the first's (remove its document, finish it twice).
-void dropIfStartedBefore(pappl_job_t* job) {
-  static std::mutex lock;
-  static char started;
-  {
-    std::lock_guard guard(lock);
-    if (papplJobGetData(job) == nullptr) {
-      papplJobSetData(job, &started);
-      return;
-    }
-  }
-  papplLogJob(job, PAPPL_LOGLEVEL_WARN, "Started again while printing; this start is dropped.");
-  pthread_exit(nullptr);
-}
 
 // The job's document where the filters' account can read it, removed with the holder.
 class DocumentCopy {
@@ -141,28 +120,14 @@ bool runJob(AppContext& context, pappl_job_t* job, pappl_device_t* device, const
   return true;
 }
 
-// PAPPL 1.3.1 can also start a printer's next job while one is printing; both get the
-// printer's one device. Its jobs therefore print one after the other: the device stays
-// open while a job waits, since PAPPL closes it only when no job of the printer is left.
-std::mutex& printerTurn(pappl_printer_t* printer) {
-  static std::mutex lock;
-  static std::map<int, std::unique_ptr<std::mutex>> turns;
-  std::lock_guard guard(lock);
-  std::unique_ptr<std::mutex>& turn = turns[papplPrinterGetID(printer)];
-  if (turn == nullptr) turn = std::make_unique<std::mutex>();
-  return *turn;
-}
-
 }  // namespace
 
 bool printDocument(pappl_job_t* job, pappl_device_t* device, void* data) {
-  dropIfStartedBefore(job);
-  std::lock_guard turn(printerTurn(papplJobGetPrinter(job)));
+  countJobThread(papplJobGetPrinter(job));
   return runJob(*static_cast<AppContext*>(data), job, device, papplJobGetFormat(job));
 }
 
 bool refuseStreamedRaster(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
-  dropIfStartedBefore(job);
   return failJob(job, "Raster sent through the application's socket cannot be printed: send it over IPP.");
 }
 

@@ -3,12 +3,17 @@
 
 #include <pappl/pappl.h>
 
+#include <cstdio>
+
 #include "App.h"
 #include "ColourPanel.h"
 #include "IppDevice.h"
+#include "JobStartGuard.h"
 
 int main(int argc, char* argv[]) {
   addIppDeviceSchemes();
+  if (!guardJobStarts())
+    std::fputs("quorin-printer-app: this PAPPL has no job start to guard; jobs arriving together may clash.\n", stderr);
   pappl_pr_driver_t* drivers = nullptr;
   const int count = appDrivers(&drivers);
   const int status = papplMainloop(argc, argv, QX_VERSION, "Quorin colour PostScript printers", count, drivers,

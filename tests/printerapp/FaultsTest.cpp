@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -305,11 +306,6 @@ TEST_F(Faults, PrintersReachedOverIpp) {
 // Twenty clients send ten jobs each at the same time: every job prints once, into its
 // own output, with its own name.
 TEST_F(Faults, ManyClientsAtOnceEachJobPrintsOnceAndAlone) {
-  // PAPPL 1.3.1 (Debian 12) marks a job processing only once its thread runs, so clients
-  // finishing their requests at once start several jobs of one printer together, sharing
-  // its device, and may start a job again after it ended. The application cannot mend
-  // that from outside; this stays here for a PAPPL that starts one job at a time.
-  GTEST_SKIP() << "PAPPL 1.3.1 starts several jobs of one printer at once under many clients";
   constexpr int kClients = 20;
   constexpr int kJobsEach = 10;
   std::string why;
@@ -333,15 +329,23 @@ TEST_F(Faults, ManyClientsAtOnceEachJobPrintsOnceAndAlone) {
   EXPECT_EQ(refused, std::vector<std::string>{});
   ASSERT_EQ(accepted.size(), static_cast<std::size_t>(kClients * kJobsEach));
 
-  // One time limit for them all, so that jobs that never end are each reported.
+  // Every job's end as Get-Jobs shows them all at once: PAPPL keeps only its latest
+  // hundred ended jobs, so one job waited for after another may be gone when its turn
+  // comes.
+  std::map<int, int> ends;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+  while (ends.size() < accepted.size() && std::chrono::steady_clock::now() < deadline) {
+    if (const auto states = app->jobStates("Busy"))
+      for (const auto& [id, state] : *states)
+        if (state >= IPP_JSTATE_CANCELED) ends.emplace(id, state);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
   std::set<int> ids;
   for (const auto& [name, id] : accepted) {
     ids.insert(id);
-    const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
-    const JobEnd end = app->waitForJob("Busy", id, std::max(left, std::chrono::seconds(1)));
-    EXPECT_EQ(end.state, IPP_JSTATE_COMPLETED)
-        << name << " (job " << id << "): " << (end.state == 0 ? "did not end" : end.message);
+    const auto end = ends.find(id);
+    EXPECT_TRUE(end != ends.end() && end->second == IPP_JSTATE_COMPLETED)
+        << name << " (job " << id << "): " << (end == ends.end() ? "did not end" : "ended in state " + std::to_string(end->second));
   }
   EXPECT_EQ(ids.size(), accepted.size()) << "job ids given twice";
   EXPECT_EQ(app->deviceFiles("Busy").size(), accepted.size());

@@ -165,7 +165,9 @@ bool PrinterAppServer::launch(std::string& why) {
                                    "-o",
                                    "log-file=" + file("app.log"),
                                    "-o",
-                                   "log-level=debug"};
+                                   "log-level=debug",
+                                   "-o",
+                                   "log-max-size=0"};
   for (const std::string& option : settings_.options) argv.insert(argv.end(), {"-o", option});
   std::vector<char*> args;
   for (std::string& arg : argv) args.push_back(arg.data());
@@ -367,20 +369,33 @@ JobEnd PrinterAppServer::waitForJob(const std::string& printer, int jobId, std::
   return end;
 }
 
-std::optional<std::vector<int>> PrinterAppServer::jobIds(const std::string& printer) const {
+std::optional<std::map<int, int>> PrinterAppServer::jobStates(const std::string& printer) const {
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(printer).c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-id");
+  static const char* const wanted[] = {"job-id", "job-state"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
   ipp_t* response = sendLocally(request, "/ipp/print/" + printer);
   if (response == nullptr || ippGetStatusCode(response) != IPP_STATUS_OK) {
     ippDelete(response);
     return std::nullopt;
   }
-  std::vector<int> ids;
-  for (ipp_attribute_t* a = ippFirstAttribute(response); a != nullptr; a = ippNextAttribute(response))
-    if (ippGetName(a) != nullptr && std::string_view(ippGetName(a)) == "job-id") ids.push_back(ippGetInteger(a, 0));
+  std::map<int, int> states;
+  int id = 0;
+  for (ipp_attribute_t* a = ippFirstAttribute(response); a != nullptr; a = ippNextAttribute(response)) {
+    const std::string_view name = ippGetName(a) != nullptr ? ippGetName(a) : "";
+    if (name == "job-id") states[id = ippGetInteger(a, 0)] = 0;
+    else if (name == "job-state" && id != 0) states[id] = ippGetInteger(a, 0);
+  }
   ippDelete(response);
+  return states;
+}
+
+std::optional<std::vector<int>> PrinterAppServer::jobIds(const std::string& printer) const {
+  const auto states = jobStates(printer);
+  if (!states) return std::nullopt;
+  std::vector<int> ids;
+  for (const auto& [id, state] : *states) ids.push_back(id);
   return ids;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,8 +101,10 @@ class PrinterAppServer {
   // Watched over the domain socket (see sendLocally).
   JobEnd waitForJob(const std::string& printer, int jobId,
                     std::chrono::seconds timeout = std::chrono::seconds(120)) const;
-  // The job ids the printer holds, whatever their state; absent when it did not answer.
+  // The job ids the printer holds, whatever their state, and their states (as one
+  // Get-Jobs answer gives them); absent when it did not answer.
   std::optional<std::vector<int>> jobIds(const std::string& printer) const;
+  std::optional<std::map<int, int>> jobStates(const std::string& printer) const;
 
   // Asks the server to shut down and waits until its process has ended; false, with why,
   // when it had to be killed or reported a fault of its own.
