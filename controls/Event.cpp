@@ -41,13 +41,21 @@ Event Event::run(std::function<void()> call) {
 std::string formatEvent(const Event& event) {
   std::ostringstream out;
   switch (event.type) {
-    case Event::Type::click: out << "click " << event.target; break;
-    case Event::Type::pickItem: out << "pick " << event.target << ' ' << event.index; break;
-    case Event::Type::clickCell: out << "cell " << event.target << ' ' << event.index; break;
-    case Event::Type::slide: out << "slide " << event.target << ' ' << event.value; break;
+    case Event::Type::click: out << eventWord(event.type) << ' ' << event.target; break;
+    case Event::Type::pickItem:
+    case Event::Type::clickCell:
+      out << eventWord(event.type) << ' ' << event.target << ' ' << event.index;
+      break;
+    case Event::Type::slide: out << eventWord(event.type) << ' ' << event.target << ' ' << event.value; break;
     case Event::Type::call: break;
   }
   return out.str();
+}
+
+std::optional<Event::Type> eventTypeNamed(std::string_view word) {
+  for (const EventWord& entry : kEventWords)
+    if (entry.word == word) return entry.type;
+  return std::nullopt;
 }
 
 EventSource::~EventSource() = default;

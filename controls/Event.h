@@ -1,10 +1,12 @@
 #pragma once
 // User input and where it comes from. An event names its target control by
 // View::name(); Application::dispatch delivers it the way a real click would.
+#include <array>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -28,6 +30,27 @@ struct Event {
   static Event slide(std::string target, double value);
   static Event run(std::function<void()> call);
 };
+
+// The word for each kind of user input, said once for both faces: the page's
+// requests and printdialog's commands (the page gets the table from the build).
+struct EventWord {
+  Event::Type type;
+  std::string_view name;  // the type's own name, as the page's table keys it
+  std::string_view word;
+};
+inline constexpr std::array<EventWord, 4> kEventWords{{
+    {Event::Type::click, "click", "click"},
+    {Event::Type::pickItem, "pickItem", "pick"},
+    {Event::Type::clickCell, "clickCell", "cell"},
+    {Event::Type::slide, "slide", "slide"},
+}};
+constexpr std::string_view eventWord(Event::Type type) {
+  for (const EventWord& entry : kEventWords)
+    if (entry.type == type) return entry.word;
+  return {};
+}
+// The input a word names; absent for a word the table lacks.
+std::optional<Event::Type> eventTypeNamed(std::string_view word);
 
 // The text form of an event, as refusals name it: click <name> |
 // pick <name> <index> | cell <name> <index> | slide <name> <value> (a call

@@ -5,7 +5,7 @@ namespace host {
 bool NegotiatingHostCallback::willChangePPDOptionKeyValue(
     const std::optional<std::string>& option, const std::optional<std::string>& choice) {
   if (!option || !choice) {
-    Record refused(Record::Kind::refused, option ? "noChoice" : "noOption");
+    Record refused(Record::Kind::refused, option ? Reason::noChoice : Reason::noOption);
     if (option) refused.subject = settings_.named(*option, "");
     record_(std::move(refused));
     return false;
@@ -13,7 +13,7 @@ bool NegotiatingHostCallback::willChangePPDOptionKeyValue(
   const ChangeOutcome outcome = settings_.offer(*option, *choice);
   if (!outcome.accepted) {
     const bool unknown = outcome.conflicts.empty();
-    record_(refusalOf(settings_, *option, *choice, outcome.conflicts, unknown ? "unknown" : "",
+    record_(refusalOf(settings_, *option, *choice, outcome.conflicts, unknown ? Reason::unknown : Reason::none,
                       unknown ? outcome.reason : ""));
     return false;
   }

@@ -1,5 +1,8 @@
 #include "PrintSettings.h"
 
+#include <algorithm>
+#include <array>
+
 #include <cups/cups.h>
 
 #include <cerrno>
@@ -83,6 +86,12 @@ std::vector<std::string> PrintSettings::markJobOptions(const std::vector<std::st
   for (int i = 0; i < parsed.count; ++i) {
     const cups_option_t& given = parsed.list[i];
     ppd_option_t* option = ppdFindOption(ppd_, given.name);
+    // The job attributes libcups marks on the PPD's own options.
+    static constexpr std::array<std::string_view, 5> kMapped{"media", "sides", "output-bin",
+                                                             "print-color-mode", "print-quality"};
+    if (!option && std::ranges::find(kMapped, given.name) == kMapped.end())
+      warnings.push_back(std::string("-o ") + given.name + "=" + given.value +
+                         ": the PPD has no option " + given.name + "; left out");
     if (option && !ppdFindChoice(option, given.value))
       warnings.push_back(std::string("-o ") + given.name + "=" + given.value + ": option " +
                          option->keyword + " has no choice \"" + given.value + "\"; not marked");

@@ -11,9 +11,8 @@ Record Record::move(Kind kind, NamedChoice subject, std::string from, std::strin
 }
 
 Record refusalOf(const PrintSettings& settings, std::string_view option, std::string_view choice,
-                 const std::vector<MarkedChoice>& conflicts, std::string reason,
-                 std::string detail) {
-  Record refused(Record::Kind::refused, std::move(reason), std::move(detail));
+                 const std::vector<MarkedChoice>& conflicts, Reason reason, std::string detail) {
+  Record refused(Record::Kind::refused, reason, std::move(detail));
   refused.subject = settings.named(option, choice);
   if (!conflicts.empty())
     refused.conflict = settings.named(conflicts.front().option, conflicts.front().choice);

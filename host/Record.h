@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "PrintSettings.h"
+#include "Reason.h"
 
 namespace host {
 
 struct Record {
   enum class Kind { accepted, refused, adjusted, saved, failed };
-  explicit Record(Kind what, std::string why = {}, std::string said = {})
+  explicit Record(Kind what, Reason why = Reason::none, std::string said = {})
       : kind(what), reason(std::move(why)), detail(std::move(said)) {}
   // A choice that moved: `subject` is where it went.
   static Record move(Kind kind, NamedChoice subject, std::string from, std::string fromText);
@@ -39,9 +40,8 @@ struct Record {
   std::string queue;
   std::string to;
   std::vector<NamedChoice> ownDefaults;
-  // A stable code for why (failed, and refusals that are not a conflict):
-  // "windowOpen", "needsAuth", "startupConflict", "input"...
-  std::string reason;
+  // Why (failed, and refusals and adjustments that are not a plain conflict).
+  Reason reason;
   // Free text from the platform, libcups or cupsd, shown as is.
   std::string detail;
 };
@@ -52,7 +52,7 @@ std::string_view kindName(Record::Kind kind);
 // first of the marked choices it conflicts with (none when it conflicts
 // with nothing).
 Record refusalOf(const PrintSettings& settings, std::string_view option, std::string_view choice,
-                 const std::vector<MarkedChoice>& conflicts, std::string reason = {},
+                 const std::vector<MarkedChoice>& conflicts, Reason reason = Reason::none,
                  std::string detail = {});
 // A marked choice that moved, with the PPD's texts of where it went and
 // where it was.

@@ -167,13 +167,13 @@ void Session::resolveStartupConflicts(const std::vector<std::string>& jobOptions
     const ChangeOutcome outcome = settings_->apply(kept->option, kept->choice);
     if (!outcome.accepted) {
       record(refusalOf(*settings_, kept->option, kept->choice, outcome.conflicts,
-                       "startupConflict"));
+                       Reason::startupConflict));
       continue;
     }
     for (const ChoiceMove& move : outcome.moved) {
       Record adjusted = moveOf(Record::Kind::adjusted, *settings_, move);
       adjusted.conflict = settings_->named(kept->option, kept->choice);
-      adjusted.reason = "startupConflict";
+      adjusted.reason = Reason::startupConflict;
       record(std::move(adjusted));
     }
   }
@@ -185,7 +185,7 @@ bool Session::changeElsewhere(std::string_view option, std::string_view choice) 
   const ChangeOutcome outcome = settings_->apply(option, choice);
   if (!outcome.accepted)
     record(refusalOf(*settings_, option, choice, outcome.conflicts,
-                     outcome.conflicts.empty() ? "unknown" : "", outcome.reason));
+                     outcome.conflicts.empty() ? Reason::unknown : Reason::none, outcome.reason));
   for (const ChoiceMove& move : outcome.moved) {
     const bool asked = sameIgnoringCase(move.option, option);
     Record moved = moveOf(asked ? Record::Kind::accepted : Record::Kind::adjusted, *settings_, move);
@@ -250,11 +250,11 @@ bool Session::leavePanel() {
   printext::PDEPanel& panel = *panels_.front();
   std::string error;
   if (!panel.saveValuesAndReturnError(&error)) {
-    record(Record(Record::Kind::failed, "panelKeeps", error));
+    record(Record(Record::Kind::failed, Reason::panelKeeps, error));
     return false;
   }
   if (!panel.shouldHide()) {
-    record(Record(Record::Kind::failed, "panelKeeps"));
+    record(Record(Record::Kind::failed, Reason::panelKeeps));
     return false;
   }
   return true;
@@ -270,10 +270,10 @@ void Session::record(Record record) {
 std::vector<Record> Session::takeRecords() {
   ui::Application& app = ui::Application::shared();
   for (const std::string& refusal : app.refusals())
-    record(Record(Record::Kind::refused, "input", refusal));
+    record(Record(Record::Kind::refused, Reason::input, refusal));
   app.clearRefusals();
   for (const ui::Application::Adjustment& clamped : app.adjustments()) {
-    Record adjusted(Record::Kind::adjusted, "clamped", clamped.text());
+    Record adjusted(Record::Kind::adjusted, Reason::clamped, clamped.text());
     adjusted.control = clamped.event.target;
     adjusted.value = clamped.event.value;
     adjusted.limit = clamped.limit;

@@ -18,7 +18,7 @@
 // changes accepted, refused or adjusted by the print settings, the
 // application's refused and clamped input, and the conflicts among the
 // start-up job options, which the dialog resolves before the panel shows
-// (the option given last wins; reason "startupConflict").
+// (the option given last wins; Reason::startupConflict).
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "Text.h"
+#include "controls/Event.h"
 
 namespace printdialog {
 namespace {
@@ -37,12 +38,14 @@ struct VerbInfo {
 
 constexpr std::array<VerbInfo, 16> kVerbs{{
     {"show", Command::Verb::show, Shape::nothing, "", "draw the panel, or the open window"},
-    {"click", Command::Verb::click, Shape::name, "NAME", "press a button, toggle a check box"},
-    {"pick", Command::Verb::pick, Shape::nameAndRest, "NAME ITEM",
+    {ui::eventWord(ui::Event::Type::click), Command::Verb::click, Shape::name, "NAME",
+     "press a button, toggle a check box"},
+    {ui::eventWord(ui::Event::Type::pickItem), Command::Verb::pick, Shape::nameAndRest, "NAME ITEM",
      "choose a pop-up item by number, title or keyword"},
-    {"cell", Command::Verb::cell, Shape::nameAndRest, "NAME CELL",
+    {ui::eventWord(ui::Event::Type::clickCell), Command::Verb::cell, Shape::nameAndRest, "NAME CELL",
      "select a matrix cell by number or title"},
-    {"slide", Command::Verb::slide, Shape::nameAndRest, "NAME VALUE", "move a slider"},
+    {ui::eventWord(ui::Event::Type::slide), Command::Verb::slide, Shape::nameAndRest, "NAME VALUE",
+     "move a slider"},
     {"open", Command::Verb::open, Shape::rest, "WINDOW",
      "open a window by the start of its button's title"},
     {"ok", Command::Verb::ok, Shape::nothing, "", "press the open window's OK button"},

@@ -4,6 +4,7 @@
 
 #include "Command.h"
 #include "Text.h"
+#include "controls/Event.h"
 
 namespace printdialog {
 namespace {
@@ -25,10 +26,13 @@ std::vector<std::string_view> words(std::string_view line) {
 }
 
 bool takes(std::string_view verb, ui::Kind kind) {
-  if (verb == "click") return kind == ui::Kind::button || kind == ui::Kind::checkBox;
-  if (verb == "pick") return kind == ui::Kind::popUpButton;
-  if (verb == "cell") return kind == ui::Kind::matrix;
-  if (verb == "slide") return kind == ui::Kind::slider;
+  switch (ui::eventTypeNamed(verb).value_or(ui::Event::Type::call)) {
+    case ui::Event::Type::click: return kind == ui::Kind::button || kind == ui::Kind::checkBox;
+    case ui::Event::Type::pickItem: return kind == ui::Kind::popUpButton;
+    case ui::Event::Type::clickCell: return kind == ui::Kind::matrix;
+    case ui::Event::Type::slide: return kind == ui::Kind::slider;
+    case ui::Event::Type::call: return false;
+  }
   return false;
 }
 
@@ -68,7 +72,8 @@ class Completer {
       for (const CompletionNames::Control& control : names_.controls) {
         if (takes(verb, control.kind)) offer(control.name);
       }
-    else if (verb == "pick" || verb == "cell")
+    else if (verb == ui::eventWord(ui::Event::Type::pickItem) ||
+             verb == ui::eventWord(ui::Event::Type::clickCell))
       entries(verb);
     return found_;
   }

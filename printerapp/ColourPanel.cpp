@@ -42,7 +42,8 @@ std::set<int> linkedPrinters;
 std::string appSocket;
 
 // The page's own files and requests, below its token.
-const char* const kPageNames[] = {"", "index.html", "style.css", "app.js", "api/state", "api/event",
+const char* const kPageNames[] = {"",          "index.html",    "style.css", "tables.js",
+                                  "words.js",  "app.js",        "api/state", "api/event",
                                   "api/elsewhere", "api/save", "api/close", "api/revert"};
 
 // The printer's IPP address on this machine: colorpanel-web reaches it through the

@@ -31,7 +31,7 @@ json recordJson(const host::Record& record) {
   if (!record.queue.empty()) out["queue"] = record.queue;
   if (!record.to.empty()) out["to"] = record.to;
   for (const host::NamedChoice& own : record.ownDefaults) putChoice(out["ownDefaults"].emplace_back(), own);
-  if (!record.reason.empty()) out["reason"] = record.reason;
+  if (record.reason != host::Reason::none) out["reason"] = host::wordOf(record.reason);
   if (!record.detail.empty()) out["detail"] = record.detail;
   return out;
 }
@@ -48,11 +48,14 @@ Reply answer(unsigned status, json state, const std::vector<host::Record>& recor
   return {status, body.dump(-1, ' ', false, json::error_handler_t::replace)};
 }
 
-Reply failure(unsigned status, std::string reason, std::string detail,
+Reply failure(unsigned status, host::Reason reason, std::string detail,
               const std::optional<std::string>& lp) {
-  return answer(status, nullptr,
-                {host::Record(host::Record::Kind::failed, std::move(reason), std::move(detail))},
+  return answer(status, nullptr, {host::Record(host::Record::Kind::failed, reason, std::move(detail))},
                 lp);
+}
+
+Reply failure(host::Reason reason, std::string detail, const std::optional<std::string>& lp) {
+  return failure(host::statusOf(reason), reason, std::move(detail), lp);
 }
 
 }  // namespace web

@@ -28,8 +28,11 @@ nlohmann::json recordJson(const host::Record& record);
 Reply answer(unsigned status, nlohmann::json state, const std::vector<host::Record>& records,
              const std::optional<std::string>& lp = std::nullopt);
 
-// An answer without a state: one failed record with the reason's code.
-Reply failure(unsigned status, std::string reason, std::string detail = {},
+// An answer without a state: one failed record with the reason, and the
+// reason's HTTP status unless another is given.
+Reply failure(host::Reason reason, std::string detail = {},
+              const std::optional<std::string>& lp = std::nullopt);
+Reply failure(unsigned status, host::Reason reason, std::string detail = {},
               const std::optional<std::string>& lp = std::nullopt);
 
 }  // namespace web

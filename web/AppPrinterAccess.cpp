@@ -72,11 +72,12 @@ host::Record save(AppPrinterSource& source, const SaveRequest& request,
     const appprinter::PpdDefaults named =
         appprinter::ppdChoicesOf(settings.ppd(), {{outcome.refused->name, outcome.refused->value}});
     record = named.choices.empty()
-                 ? host::Record(host::Record::Kind::refused, "printerRefused", outcome.message)
+                 ? host::Record(host::Record::Kind::refused, host::Reason::printerRefused, outcome.message)
                  : host::refusalOf(settings, named.choices.front().name, named.choices.front().value, {},
-                                   "printerRefused", outcome.message);
+                                   host::Reason::printerRefused, outcome.message);
   } else {
-    record = host::Record(host::Record::Kind::failed, outcome.reason, outcome.message);
+    record = host::Record(host::Record::Kind::failed,
+                          host::reasonNamed(outcome.reason).value_or(host::Reason::failed), outcome.message);
   }
   record.queue = source.printer.name;
   record.to = "printer";

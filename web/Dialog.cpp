@@ -68,7 +68,7 @@ std::string Dialog::run() {
     while (std::optional<ui::Event> event = nextEvent()) app.dispatch(*event);
   } catch (...) {
     // A broken platform rule ends the dialog; no request is left waiting.
-    if (current_) current_->answer(failure(500, "closed", "the dialog ended"));
+    if (current_) current_->answer(failure(500, host::Reason::closed, "the dialog ended"));
     current_.reset();
     answerTheRest();
     app.setEventSource(nullptr);
@@ -159,7 +159,7 @@ void Dialog::pickLanguage(const std::string& language) {
 
 void Dialog::carryOut(Job& job) {
   const ui::Window* window = ui::Application::shared().modalWindow();
-  const auto windowOpen = [&] { job.answer(failure(409, "windowOpen", window->title())); };
+  const auto windowOpen = [&] { job.answer(failure(host::Reason::windowOpen, window->title())); };
   switch (job.kind) {
     case Job::Kind::elsewhere:
       if (window) return windowOpen();
@@ -167,11 +167,11 @@ void Dialog::carryOut(Job& job) {
       changed();
       break;
     case Job::Kind::save: {
-      if (!canSave()) return job.answer(failure(400, "notSaveable"));
+      if (!canSave()) return job.answer(failure(host::Reason::notSaveable));
       if (job.save.to == SaveTarget::user && !setup_.userDefaults)
-        return job.answer(failure(400, "noUserDefaults"));
+        return job.answer(failure(host::Reason::noUserDefaults));
       if (window) return windowOpen();
-      if (savingJob_) return job.answer(failure(409, "saveUnderWay"));
+      if (savingJob_) return job.answer(failure(host::Reason::saveUnderWay));
       if (setup_.saveInBackground) return startSave(std::move(job));
       const std::vector<host::MarkedChoice> choices = session_->jobChoices();
       const std::vector<host::MarkedChoice> marked = session_->settings().markedChoices();
@@ -179,15 +179,15 @@ void Dialog::carryOut(Job& job) {
       return finishSave(job, std::move(outcome), choices, marked);
     }
     case Job::Kind::revert: {
-      if (!canSave()) return job.answer(failure(400, "notSaveable"));
+      if (!canSave()) return job.answer(failure(host::Reason::notSaveable));
       if (window) return windowOpen();
       std::string error;
       if (setup_.readSaved) {
         std::optional<std::vector<std::string>> saved = setup_.readSaved(&error);
-        if (!saved) return job.answer(failure(502, "failed", error));
+        if (!saved) return job.answer(failure(host::Reason::failed, error));
         setup_.session.jobOptions = std::move(*saved);
       }
-      if (!openSession(&error)) return job.answer(failure(500, "failed", error));
+      if (!openSession(&error)) return job.answer(failure(500, host::Reason::failed, error));
       changed();
       break;
     }
@@ -234,7 +234,7 @@ void Dialog::takeSaveOutcome(Job& done) {
 }
 
 void Dialog::giveUpSave() {
-  host::Record record(host::Record::Kind::failed, "noAnswer");
+  host::Record record(host::Record::Kind::failed, host::Reason::noAnswer);
   record.queue = setup_.queue.value_or("");
   record.to = saving_.to;
   givenUp_.push_back(saving_);
@@ -242,7 +242,7 @@ void Dialog::giveUpSave() {
   savingJob_.reset();
   changed();
   records_.push_back(std::move(record));
-  job.answer(answer(504, state(std::nullopt), takeRecords()));
+  job.answer(answer(host::statusOf(host::Reason::noAnswer), state(std::nullopt), takeRecords()));
 }
 
 void Dialog::finishSave(Job& job, SaveOutcome outcome, const std::vector<host::MarkedChoice>& choices,
@@ -256,10 +256,7 @@ void Dialog::finishSave(Job& job, SaveOutcome outcome, const std::vector<host::M
   changed();
   const unsigned status = record.kind == host::Record::Kind::saved     ? 200
                           : record.kind == host::Record::Kind::refused ? 409
-                          : record.reason == "needsAuth"               ? 401
-                          : record.reason == "forbidden"               ? 403
-                          : record.reason == "unreachable"             ? 503
-                                                                       : 502;
+                                                                       : host::statusOf(record.reason);
   records_.push_back(std::move(record));
   job.answer(answer(status, state(std::nullopt), takeRecords()));
 }
@@ -332,7 +329,7 @@ json Dialog::state(std::optional<long> event) {
 
 Reply Dialog::closedReply() const {
   std::lock_guard lock(closedMutex_);
-  return failure(503, "closed", {}, lastLp_);
+  return failure(host::Reason::closed, {}, lastLp_);
 }
 
 json Dialog::saveTargets() const {
@@ -344,10 +341,18 @@ json Dialog::saveTargets() const {
 }
 
 std::vector<std::string> Dialog::lpWords() const {
-  if (setup_.printWords) return setup_.printWords(session_->jobChoices());
+  // Every option the page shows is named, as its colour options are: a
+  // copied command keeps them whatever the printer's defaults become.
+  std::vector<host::MarkedChoice> choices = session_->jobChoices();
+  for (const OtherOption& other :
+       otherConstrainedOptions(session_->settings().ppd(), session_->declaredOptions()))
+    if (!other.marked.empty() &&
+        std::ranges::find(choices, other.keyword, &host::MarkedChoice::option) == choices.end())
+      choices.push_back({other.keyword, other.marked});
+  if (setup_.printWords) return setup_.printWords(choices);
   std::vector<std::string> words{"lp"};
   if (setup_.queue) words.insert(words.end(), {"-d", host::shellWord(*setup_.queue)});
-  for (const host::MarkedChoice& marked : session_->jobChoices())
+  for (const host::MarkedChoice& marked : choices)
     words.insert(words.end(), {"-o", host::shellWord(marked.option + "=" + marked.choice)});
   return words;
 }

@@ -15,7 +15,7 @@
 // carried out between events. A save that waits for the print service runs
 // on a thread of its own: the dialog goes on answering meanwhile, and its
 // request is answered when the service has answered, or after kSaveDeadline
-// with "noAnswer" (what the service does later still counts as saved).
+// with Reason::noAnswer (what the service does later still counts as saved).
 //
 // Closing (the page's Close, a signal) aborts every open window, which
 // commits nothing, leaves the panel and ends run() with the lp command.

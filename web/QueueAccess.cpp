@@ -7,10 +7,31 @@
 #include "web/queue/QueueDefaults.h"
 
 namespace web {
+namespace {
+
+std::string nameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+}  // namespace
 
 std::optional<cupsqueue::QueueSnapshot> openQueue(const std::optional<std::string>& queue,
                                                   std::string* error) {
-  if (queue) return cupsqueue::fetchQueue(*queue, error);
+  if (queue) {
+    std::optional<cupsqueue::QueueSnapshot> snapshot = cupsqueue::fetchQueue(*queue, error);
+    if (snapshot || error->starts_with("cannot reach")) return snapshot;
+    // A name the scheduler does not know, or a queue without a PPD: which
+    // names would do.
+    if (error->ends_with('.')) error->pop_back();
+    std::string unused;
+    if (const std::optional<cupsqueue::PanelQueues> found =
+            cupsqueue::findPanelQueues(host::requiredPanelOptions(), &unused))
+      *error += found->queues.empty() ? "; no queue has the colour panel (give --ppd FILE)"
+                                      : "; the queues with the colour panel: " + nameList(found->queues);
+    return std::nullopt;
+  }
   const std::optional<cupsqueue::PanelQueues> found =
       cupsqueue::findPanelQueues(host::requiredPanelOptions(), error);
   if (!found) return std::nullopt;
@@ -23,9 +44,7 @@ std::optional<cupsqueue::QueueSnapshot> openQueue(const std::optional<std::strin
   if (found->queues.empty()) {
     *error = why + ", and no queue has one (give --ppd FILE)";
   } else {
-    std::string list;
-    for (const std::string& name : found->queues) list += (list.empty() ? "" : ", ") + name;
-    *error = why + "; the queues with one: " + list + " (give --queue NAME)";
+    *error = why + "; the queues with one: " + nameList(found->queues) + " (give --queue NAME)";
   }
   return std::nullopt;
 }
@@ -55,7 +74,10 @@ SaveInBackground queueSaver(std::string queue) {
                                              credentials ? &*credentials : nullptr);
     SaveOutcome outcome;
     outcome.record = host::Record(saved ? host::Record::Kind::saved : host::Record::Kind::failed,
-                                  saved ? "" : cupsqueue::refusalReason(), error);
+                                  saved ? host::Reason::none
+                                        : host::reasonNamed(cupsqueue::refusalReason())
+                                              .value_or(host::Reason::failed),
+                                  error);
     outcome.record.queue = queue;
     outcome.record.to = request.to == SaveTarget::user ? "user" : "printer";
     if (saved && request.to == SaveTarget::printer)

@@ -73,14 +73,15 @@ Parsed<ui::Event> parseEventBody(std::string_view body) {
   if (!type) return parsed;
   std::optional<std::string> target = text(*object, "target", &parsed.error);
   if (!target) return parsed;
-  if (*type == "click") {
+  const std::optional<ui::Event::Type> kind = ui::eventTypeNamed(*type);
+  if (kind == ui::Event::Type::click) {
     parsed.value = ui::Event::click(std::move(*target));
-  } else if (*type == "pick" || *type == "cell") {
+  } else if (kind == ui::Event::Type::pickItem || kind == ui::Event::Type::clickCell) {
     const std::optional<int> at = index(*object, &parsed.error);
     if (!at) return parsed;
-    parsed.value = *type == "pick" ? ui::Event::pickItem(std::move(*target), *at)
-                                   : ui::Event::clickCell(std::move(*target), *at);
-  } else if (*type == "slide") {
+    parsed.value = kind == ui::Event::Type::pickItem ? ui::Event::pickItem(std::move(*target), *at)
+                                                     : ui::Event::clickCell(std::move(*target), *at);
+  } else if (kind == ui::Event::Type::slide) {
     const auto value = object->find("value");
     if (value == object->end() || !value->is_number() || !std::isfinite(value->get<double>())) {
       parsed.error = "\"value\" must be a number";
@@ -88,7 +89,8 @@ Parsed<ui::Event> parseEventBody(std::string_view body) {
     }
     parsed.value = ui::Event::slide(std::move(*target), value->get<double>());
   } else {
-    parsed.error = "\"type\" must be click, pick, cell or slide";
+    parsed.error = "\"type\" must be one of";
+    for (const ui::EventWord& entry : ui::kEventWords) parsed.error += " " + std::string(entry.word);
   }
   return parsed;
 }

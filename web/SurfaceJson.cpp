@@ -18,7 +18,12 @@ json object(const ui::View& view, const host::PrintSettings& settings) {
   if (const auto* control = dynamic_cast<const ui::Control*>(&view)) {
     out["enabled"] = control->isEnabled();
     // The page marks the control whose option a record names.
-    if (control->binding()) out["option"] = control->binding()->key;
+    // The page marks the control whose option a record names, and names a
+    // control without a label of its own as the summary names its option.
+    if (control->binding()) {
+      out["option"] = control->binding()->key;
+      out["optionText"] = settings.optionText(control->binding()->key);
+    }
   }
   switch (view.kind()) {
     case ui::Kind::view:

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <thread>
@@ -34,9 +35,13 @@ class CloseOnSignal {
     waiter_ = std::thread([this, &dialog] {
       int signal = 0;
       sigwait(&signals_, &signal);
-      if (!done_) dialog.requestClose();
+      if (done_) return;
+      taken_ = signal;
+      dialog.requestClose();
     });
   }
+  // The signal that closed the dialog; 0 for none.
+  int taken() const { return taken_; }
   ~CloseOnSignal() {
     done_ = true;
     pthread_kill(waiter_.native_handle(), SIGTERM);
@@ -46,6 +51,7 @@ class CloseOnSignal {
  private:
   sigset_t signals_;
   std::atomic<bool> done_ = false;
+  std::atomic<int> taken_ = 0;
   std::thread waiter_;
 };
 
@@ -127,7 +133,10 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
 
   CloseOnSignal closeOnSignal(*dialog);
   try {
-    out << dialog->run() << '\n' << std::flush;
+    const std::string lp = dialog->run();
+    // The terminal has echoed ^C where the line would start.
+    if (closeOnSignal.taken() == SIGINT && isatty(STDOUT_FILENO)) out << '\n';
+    out << lp << '\n' << std::flush;
     server->stop();
     return 0;
   } catch (const ui::ContractViolation& violation) {

@@ -91,7 +91,7 @@ std::optional<long> sinceVersion(MHD_Connection* connection) {
 }
 
 Reply tooBig() {
-  return failure(413, "badRequest",
+  return failure(413, host::Reason::badRequest,
                  "the request body is over " + std::to_string(kMaxBody) + " bytes");
 }
 
@@ -146,14 +146,14 @@ struct Transport {
       try {
         return send(connection, request.later->get(), nullptr);
       } catch (const std::future_error&) {
-        return send(connection, failure(503, "closed"), nullptr);
+        return send(connection, failure(host::Reason::closed), nullptr);
       }
     }
     if (std::string_view(method) == "POST" &&
         std::string_view(url).substr(web.guard_->home().size()) == "api/save") {
       Parsed<SaveRequest> save = parseSaveBody(request.body.view());
       request.body.wipe();
-      if (!save.value) return send(connection, failure(400, "badRequest", save.error), nullptr);
+      if (!save.value) return send(connection, failure(host::Reason::badRequest, save.error), nullptr);
       Job job;
       job.kind = Job::Kind::save;
       job.save = std::move(*save.value);
@@ -209,7 +209,7 @@ struct Transport {
     // A change from the page: its body parsed into the job, or 400 saying why.
     const auto withBody = [&](auto parse, auto fill) {
       const auto parsed = parse(body);
-      if (!parsed.value) return failure(400, "badRequest", parsed.error);
+      if (!parsed.value) return failure(host::Reason::badRequest, parsed.error);
       Job job;
       fill(job, *parsed.value);
       return ask(std::move(job));
@@ -235,7 +235,7 @@ struct Transport {
     if (get && name.find('/') == std::string_view::npos)
       if (const PageFile* file = pageFile(name))
         return {200, std::string(file->content), file->contentType};
-    return failure(404, "notFound", std::string(name));
+    return failure(host::Reason::notFound, std::string(name));
   }
 
   // A person's browser gets a page saying where to go; the page's own
@@ -243,7 +243,7 @@ struct Transport {
   static Reply refused(const WebServer& web, const Verdict& verdict, std::string_view url,
                        MHD_Connection* connection) {
     if (url.find("/api/") != std::string_view::npos || verdict.kind == Verdict::Kind::noTokenHeader)
-      return failure(403, "forbidden", verdict.why);
+      return failure(host::Reason::forbidden, verdict.why);
     const std::string language =
         panelLanguage(std::string(header(connection, "Accept-Language").value_or("")));
     return {403,

@@ -78,7 +78,7 @@ TEST_F(Records, ConflictingStartUpOptionsAreResolvedTheLastGivenWinning) {
   const std::vector<Record> records = session_->takeRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].kind, Record::Kind::adjusted);
-  EXPECT_EQ(records[0].reason, "startupConflict");
+  EXPECT_EQ(records[0].reason, Reason::startupConflict);
   EXPECT_EQ(records[0].subject, named("QXControl", "Color Mode", "Auto", "Auto Color"));
   EXPECT_EQ(records[0].from, "Graph");
   EXPECT_EQ(records[0].conflict, named("QXOutputMode", "Toner Saving", "True", "On"));
@@ -105,7 +105,7 @@ TEST_F(Records, InputInAWindowIsRecordedThereRefusalsAndClampsAlike) {
   EXPECT_TRUE(dispatch(ui::Event::click("graphicProDetailButton")));
   ASSERT_EQ(inside.size(), 2u);
   EXPECT_EQ(inside[0].kind, Record::Kind::refused);
-  EXPECT_EQ(inside[0].reason, "input");
+  EXPECT_EQ(inside[0].reason, Reason::input);
   EXPECT_TRUE(inside[0].inWindow);
   EXPECT_EQ(inside[1].kind, Record::Kind::adjusted);
   EXPECT_EQ(inside[1].control, "colorMatchPrecisionSlider");

@@ -27,7 +27,7 @@ TEST(Answer, OneShapeForEveryAnswerWithOnlyTheFieldsThatApply) {
   host::Record adjusted = host::Record::move(
       host::Record::Kind::adjusted, {"QXOutputMode", "Toner Saving", "False", "Off"}, "True", "On");
   adjusted.conflict = host::NamedChoice{"QXControl", "Color Mode", "Graph", "Graphic Pro"};
-  host::Record clamped(host::Record::Kind::adjusted, "clamped", "slide s 7: clamped to 2");
+  host::Record clamped(host::Record::Kind::adjusted, host::Reason::clamped, "slide s 7: clamped to 2");
   clamped.control = "s";
   clamped.value = 7;
   clamped.limit = 2;
@@ -48,7 +48,7 @@ TEST(Answer, OneShapeForEveryAnswerWithOnlyTheFieldsThatApply) {
       {"kind": "adjusted", "control": "s", "value": 7.0, "limit": 2.0, "inWindow": true,
        "reason": "clamped", "detail": "slide s 7: clamped to 2"}]})"));
 
-  const Reply ended = failure(503, "closed", "", "lp -o A=B");
+  const Reply ended = failure(host::Reason::closed, "", "lp -o A=B");
   EXPECT_EQ(nlohmann::json::parse(ended.body), nlohmann::json::parse(R"({
     "state": null, "closed": true, "lp": "lp -o A=B",
     "records": [{"kind": "failed", "reason": "closed"}]})"));

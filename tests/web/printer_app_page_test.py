@@ -360,10 +360,10 @@ class EnglishOverTcp(OverTcpWithAnAdministrator, AppPage):
 class JapaneseOverTcp(OverTcpWithAnAdministrator, AppPage):
     args = ["--lang", "ja"]
     words = {
-        "needsAuth": "%s のプリンターのデフォルトを保存するには管理者が必要です。",
-        "rejected": "その名前とパスワードは受け付けられませんでした。",
-        "saved": "%s のプリンターのデフォルトとして保存しました。",
-        "refused": "%s はカラーモード「グラフィックプロ」をデフォルトとして受け付けませんでした:",
+        "needsAuth": "%s のプリンターの既定値を保存するには、管理者の認証が必要です。",
+        "rejected": "ユーザー名またはパスワードが正しくありません。",
+        "saved": "%s のプリンターの既定値として保存しました。",
+        "refused": "%s は、「カラーモード」を「グラフィックプロ」にする既定値を受け付けませんでした:",
         "colorMode": "カラーモード",
     }
 

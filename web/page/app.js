@@ -7,104 +7,6 @@ const home = location.pathname.slice(0, location.pathname.indexOf("/", 1) + 1);
 const token = home.slice(1, -1);
 const api = home + "api/";
 
-const words = {
-  en: {
-    printer: "Printer:", summary: "Summary", others: "Other options",
-    command: "Print command", copy: "Copy", copied: "Copied",
-    queuePlaceholder: "QUEUE", filePlaceholder: "FILE",
-    saveUser: "Save as My Defaults", savePrinter: "Save as Printer Defaults", close: "Close",
-    ended: "colorpanel-web has ended; nothing here is applied any more.",
-    printWith: "To print with these settings:",
-    none: "(none)",
-    unsaved: "Unsaved changes", revert: "Revert to Saved", saving: "Saving\u2026",
-    elsewhere: "Changed in another tab or window; this page now shows those settings.",
-    authTitle: "Administrator needed",
-    authText: (queue) => `Saving the printer defaults of ${queue} needs an administrator's name and password. They are sent once for this save and not kept.`,
-    authUser: "Name", authPassword: "Password", authSave: "Save", cancel: "Cancel",
-    authRejected: "That name and password were not accepted.",
-    signIn: "Give an administrator's name and password\u2026",
-    records: {
-      refused: (r) => r.conflict
-        ? `${r.optionText} cannot be ${r.choiceText} with ${r.conflict.optionText} ${r.conflict.choiceText}.`
-        : `${r.optionText} cannot be ${r.choiceText}.`,
-      adjusted: (r) => r.conflict
-        ? `${r.optionText} changed from ${r.fromText} to ${r.toText} to go with ${r.conflict.optionText} ${r.conflict.choiceText}.`
-        : `${r.optionText} changed from ${r.fromText} to ${r.toText}.`,
-      refusedInput: "That change could not be made; the page shows the dialog as it is now.",
-      clamped: (r, name) => `${name} is at most ${r.limit}: ${r.value} became ${r.limit}.`,
-      clampedLow: (r, name) => `${name} is at least ${r.limit}: ${r.value} became ${r.limit}.`,
-      saved: (r) => r.to === "printer" ? `Saved as the printer defaults of ${r.queue}.`
-        : `Saved as your defaults for ${r.queue}.`,
-      ownDefaults: (r, list) => `Your own defaults for ${r.queue} still apply to your jobs: ${list}. To change them, save as your defaults too.`,
-      choiceList: (choices) => choices.map((c) => `${c.optionText} ${c.choiceText}`).join(", "),
-      printerRefused: (r) => r.optionText
-        ? `${r.queue} refused ${r.optionText} ${r.choiceText} as its default:`
-        : `${r.queue} refused these defaults:`,
-      atStart: (text) => `As started: ${text}`,
-      failed: {
-        windowOpen: () => "Close the open window with OK or Cancel first.",
-        notSaveable: () => "Only a print queue's settings can be saved; this page shows a PPD file.",
-        noUserDefaults: () => "A printer of the Printer Application keeps no defaults of your own; save them as the printer defaults.",
-        unreachable: (r) => `The print service could not be reached to save the defaults of ${r.queue}.`,
-        noAnswer: (r) => `The print service did not answer; the defaults of ${r.queue} may not have been saved.`,
-        saveUnderWay: () => "A save is already under way; wait for its answer.",
-        forbidden: (r) => `Only an administrator can save the printer defaults of ${r.queue}.`,
-        needsAuth: (r) => `Saving the printer defaults of ${r.queue} needs an administrator.`,
-        badRequest: () => "The program did not understand the page's request; reload the page.",
-        other: () => "That did not work.",
-      },
-    },
-  },
-  ja: {
-    printer: "プリンター:", summary: "概要", others: "その他のオプション",
-    command: "印刷コマンド", copy: "コピー", copied: "コピーしました",
-    queuePlaceholder: "キュー名", filePlaceholder: "ファイル",
-    saveUser: "自分のデフォルトとして保存",
-    savePrinter: "プリンターのデフォルトとして保存", close: "閉じる",
-    ended: "colorpanel-web は終了しました。ここでの操作はもう反映されません。",
-    printWith: "この設定で印刷するには:",
-    none: "(なし)",
-    unsaved: "未保存の変更があります", revert: "保存済みの設定に戻す", saving: "保存しています\u2026",
-    elsewhere: "別のタブまたはウィンドウで変更されました。このページはその設定を表示しています。",
-    authTitle: "管理者が必要です",
-    authText: (queue) => `${queue} のプリンターのデフォルトを保存するには、管理者の名前とパスワードが必要です。この保存に一度だけ送られ、保管されません。`,
-    authUser: "名前", authPassword: "パスワード", authSave: "保存", cancel: "キャンセル",
-    authRejected: "その名前とパスワードは受け付けられませんでした。",
-    signIn: "管理者の名前とパスワードを入力\u2026",
-    records: {
-      refused: (r) => r.conflict
-        ? `${r.conflict.optionText}が${r.conflict.choiceText}のときは、${r.optionText}を${r.choiceText}にできません。`
-        : `${r.optionText}を${r.choiceText}にできません。`,
-      adjusted: (r) => r.conflict
-        ? `${r.conflict.optionText}が${r.conflict.choiceText}のため、${r.optionText}を${r.fromText}から${r.toText}に変えました。`
-        : `${r.optionText}を${r.fromText}から${r.toText}に変えました。`,
-      refusedInput: "その変更はできませんでした。ページは今のダイアログを表示しています。",
-      clamped: (r, name) => `${name}の上限は${r.limit}です。${r.value}は${r.limit}になりました。`,
-      clampedLow: (r, name) => `${name}の下限は${r.limit}です。${r.value}は${r.limit}になりました。`,
-      saved: (r) => r.to === "printer" ? `${r.queue} のプリンターのデフォルトとして保存しました。`
-        : `${r.queue} の自分のデフォルトとして保存しました。`,
-      ownDefaults: (r, list) => `ただし、あなたのジョブには ${r.queue} の個人用の既定値（${list}）が引き続き適用されます。変更するには、個人用の既定値としても保存してください。`,
-      choiceList: (choices) => choices.map((c) => `「${c.optionText}」が「${c.choiceText}」`).join("、"),
-      printerRefused: (r) => r.optionText
-        ? `${r.queue} は${r.optionText}「${r.choiceText}」をデフォルトとして受け付けませんでした:`
-        : `${r.queue} はこのデフォルトを受け付けませんでした:`,
-      atStart: (text) => `起動時の設定: ${text}`,
-      failed: {
-        windowOpen: () => "先に、開いているウィンドウを OK かキャンセルで閉じてください。",
-        notSaveable: () => "保存できるのはプリンターキューの設定だけです。このページは PPD ファイルを表示しています。",
-        noUserDefaults: () => "Printer Application のプリンターには自分のデフォルトがありません。プリンターのデフォルトとして保存してください。",
-        unreachable: (r) => `${r.queue} のデフォルトを保存するための印刷サービスに接続できませんでした。`,
-        noAnswer: (r) => `印刷サービスから応答がありませんでした。${r.queue} のデフォルトは保存されていない可能性があります。`,
-        saveUnderWay: () => "保存の処理中です。結果が出るまでお待ちください。",
-        forbidden: (r) => `${r.queue} のプリンターのデフォルトを保存できるのは管理者だけです。`,
-        needsAuth: (r) => `${r.queue} のプリンターのデフォルトを保存するには管理者が必要です。`,
-        badRequest: () => "プログラムがページの要求を理解できませんでした。ページを再読み込みしてください。",
-        other: () => "できませんでした。",
-      },
-    },
-  },
-};
-
 const $ = (id) => document.getElementById(id);
 let state = null;
 let stopped = false;
@@ -236,7 +138,7 @@ function control(object) {
       input.indeterminate = object.state === -1;
       input.addEventListener("click", (event) => {
         event.preventDefault();
-        sendEvent({ type: "click", target: object.name });
+        sendEvent({ type: events.click, target: object.name });
       });
       return element("label", { class: "check" + (object.transparent ? " transparent" : "") +
         (object.enabled ? "" : " disabled") }, input, element("span", { text: object.title }));
@@ -247,7 +149,7 @@ function control(object) {
         select.append(element("option", { value: index, text: title })));
       select.selectedIndex = object.selected;
       select.addEventListener("change", () =>
-        sendEvent({ type: "pick", target: object.name, index: select.selectedIndex }));
+        sendEvent({ type: events.pickItem, target: object.name, index: select.selectedIndex }));
       return select;
     }
     case "matrix": {
@@ -259,7 +161,7 @@ function control(object) {
           "data-name": object.name + "#" + index, disabled: !object.enabled || !cell.enabled });
         input.checked = index === object.selected;
         input.addEventListener("change", () =>
-          sendEvent({ type: "cell", target: object.name, index }));
+          sendEvent({ type: events.clickCell, target: object.name, index }));
         group.append(element("label", { class: "radio" + (cell.transparent ? " transparent" : "") +
           (input.disabled ? " disabled" : "") }, input, element("span", { text: cell.title })));
       });
@@ -284,7 +186,7 @@ function control(object) {
       sayStop();
       input.addEventListener("input", sayStop);
       input.addEventListener("change", () =>
-        sendEvent({ type: "slide", target: object.name, value: Number(input.value) }));
+        sendEvent({ type: events.slide, target: object.name, value: Number(input.value) }));
       return element("span", { class: "slider" }, input, list);
     }
     case "label":
@@ -306,8 +208,8 @@ const namedPart = (drawn) => drawn.matches("[role=radiogroup]") ? drawn
 // The children of a view, window or box, laid out in rows: a label and the
 // control after it share a row, push buttons in a run share one, a box and
 // the arrows pointing into the next box sit side by side. A control without
-// a label of its own is named by its box; pop-ups that follow an unlabelled
-// radio group are the choices of its cells, in order.
+// a label of its own is named by its option, else by its box; pop-ups that
+// follow an unlabelled radio group are the choices of its cells, in order.
 function surface(children, context = {}) {
   const grid = element("div", { class: "grid" });
   const visible = children.filter((child) => context.all || !child.hidden);
@@ -344,7 +246,8 @@ function surface(children, context = {}) {
         run.classList.add("window-buttons");
       grid.append(run);
     } else if (pairsWithLabel(object)) {
-      const name = object.kind === "popup" && cellNames.length ? cellNames.shift() : context.boxName;
+      const name = object.kind === "popup" && cellNames.length ? cellNames.shift()
+        : object.optionText || context.boxName;
       const [drawn, scale] = scaled(visible, i);
       if (name) namedPart(drawn).setAttribute("aria-label", name);
       if (object.kind === "matrix") cellNames = object.cells.map((cell) => cell.title);
@@ -416,27 +319,13 @@ function showRecords(records) {
 // The platform's or the print service's own words (English, often a
 // program's) only where the page's words cannot say what went wrong, or why
 // a printer refused defaults the page let through.
-const showsDetail = (record) => Boolean(record.detail) && (record.reason === "printerRefused" ||
-  record.kind === "failed" && (record.reason === "unreachable" || !texts().records.failed[record.reason]));
+const showsDetail = (record) => Boolean(record.detail) && Boolean(reasons[record.reason]?.showsDetail);
 
 function recordText(record) {
   const phrases = texts().records;
-  let text;
-  if (record.kind === "failed") {
-    text = record.reason === "closed" ? texts().ended
-      : (phrases.failed[record.reason] || phrases.failed.other)(record);
-  } else if (record.reason === "printerRefused") {
-    text = phrases.printerRefused(record);
-  } else if (record.kind === "refused" && !record.optionText) {
-    text = phrases.refusedInput;
-  } else if (record.control && record.limit !== undefined) {
-    const name = document.querySelector(`[data-name="${CSS.escape(record.control)}"]`)
-      ?.getAttribute("aria-label") || "";
-    text = (record.value > record.limit ? phrases.clamped : phrases.clampedLow)(record, name);
-  } else {
-    text = phrases[record.kind](record);
-  }
-  return record.reason === "startupConflict" ? phrases.atStart(text) : text;
+  const byReason = phrases.reasons[record.reason];
+  if (byReason) return byReason(record, phrases);
+  return record.kind === "failed" ? phrases.reasons.failed(record, phrases) : phrases[record.kind](record);
 }
 
 function markRow(option) {
@@ -556,6 +445,7 @@ function showClosed(lpArgs = ["lp"]) {
   $("closed").hidden = false;
   $("closed-title").textContent = w.ended;
   $("closed-text").textContent = w.printWith;
+  $("closed-copy").textContent = w.copy;
   drawCommand($("closed-lp"), lpArgs);
   const dialog = $("window");
   if (dialog.open) {
@@ -646,13 +536,13 @@ document.addEventListener("click", (event) => {
     return;
   }
   lastPressed = button.dataset.name;
-  sendEvent({ type: "click", target: button.dataset.name });
+  sendEvent({ type: events.click, target: button.dataset.name });
 });
 // Escape in a window presses its Cancel button, as the platform does.
 $("window").addEventListener("cancel", (event) => {
   if (stopped) return;
   event.preventDefault();
-  if (state?.window?.cancel) sendEvent({ type: "click", target: state.window.cancel });
+  if (state?.window?.cancel) sendEvent({ type: events.click, target: state.window.cancel });
 });
 // Enter in a window presses its OK button, as the platform does, unless the
 // focused control takes Enter itself: a push button presses itself, and an
@@ -670,17 +560,19 @@ $("save-user").addEventListener("click", () => save({ to: "user" }));
 $("save-printer").addEventListener("click", () => save({ to: "printer" }));
 $("close").addEventListener("click", () => act("close"));
 $("revert").addEventListener("click", () => act("revert"));
-$("copy").addEventListener("click", async () => {
-  const text = $("lp").textContent;
+// The print command to the clipboard, said beside the button.
+async function copyCommand(code, note) {
   try {
-    await navigator.clipboard.writeText(text);
-    $("copy-note").textContent = texts().copied;
-    setTimeout(() => { $("copy-note").textContent = ""; }, 2000);
+    await navigator.clipboard.writeText(code.textContent);
+    note.textContent = texts().copied;
+    setTimeout(() => { note.textContent = ""; }, 2000);
   } catch {
     // Without the clipboard the command is selected for the user to copy.
-    getSelection().selectAllChildren($("lp"));
+    getSelection().selectAllChildren(code);
   }
-});
+}
+$("copy").addEventListener("click", () => copyCommand($("lp"), $("copy-note")));
+$("closed-copy").addEventListener("click", () => copyCommand($("closed-lp"), $("closed-copy-note")));
 
 request("GET", "state").then((answer) => {
   take(answer);

@@ -6,15 +6,24 @@
 namespace cupsqueue {
 
 Connection connectToScheduler(std::string* error) {
-  // Blocking, with libcups's own default timeout: a scheduler that is not
-  // there fails at once, one that stalls is given the time lp would give it.
-  Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                               30000, nullptr));
-  if (!http && error != nullptr) {
-    *error = std::string("cannot reach the print scheduler at ") + cupsServer() + ": " +
-             std::strerror(errno);
+  // Made without connecting (no time given), then connected, so that the
+  // connection's own error says why it failed. Blocking, with lp's time: a
+  // scheduler that is not there fails at once, one that stalls is waited for.
+  Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0,
+                               nullptr));
+  if (http && httpReconnect2(http.get(), 30000, nullptr) == 0) return http;
+  if (error != nullptr) {
+    const std::string server = cupsServer();
+    const std::string address =
+        server.starts_with('/') ? server : server + ":" + std::to_string(ippPort());
+    // libcups says "host is down" for any address where nothing listens.
+    const int why = http ? httpError(http.get()) : errno;
+    *error = "cannot reach the print scheduler at " + address + ": " +
+             (why == EHOSTDOWN ? "nothing accepts connections there"
+              : why != 0       ? std::strerror(why)
+                               : cupsLastErrorString());
   }
-  return http;
+  return nullptr;
 }
 
 OpenedPpd openPpd(const std::filesystem::path& file, std::string* error) {

@@ -1,0 +1,43 @@
+// The page against the tables the build writes for it from the host core's
+// and the controls' (tables.js): every reason has its words in every
+// language of the page, the page words no reason the tables lack, and every
+// user input the page sends is named by the table's word, not spelt out.
+//
+//   node vocabulary_test.js TABLES_JS WORDS_JS APP_JS
+"use strict";
+const fs = require("fs");
+const vm = require("vm");
+
+const [tablesFile, wordsFile, appFile] = process.argv.slice(2);
+const { reasons, events, words } = vm.runInNewContext(
+  fs.readFileSync(tablesFile, "utf8") + "\n" + fs.readFileSync(wordsFile, "utf8") +
+  "\n({ reasons, events, words });", {});
+
+const faults = [];
+const known = Object.keys(reasons);
+if (known.length === 0) faults.push("the reason table is empty");
+for (const language of ["en", "ja"])
+  if (!words[language]) faults.push(`no words in ${language}`);
+for (const [language, texts] of Object.entries(words)) {
+  const worded = texts.records?.reasons ?? {};
+  for (const reason of known)
+    if (typeof worded[reason] !== "function") faults.push(`${language}: no words for ${reason}`);
+  for (const reason of Object.keys(worded))
+    if (!known.includes(reason)) faults.push(`${language}: words for ${reason}, which the table lacks`);
+}
+
+const sent = [...fs.readFileSync(appFile, "utf8").matchAll(/sendEvent\(\{\s*type:\s*([^,}]+)/g)]
+  .map((found) => found[1].trim());
+if (sent.length === 0) faults.push("the page sends no user input");
+for (const type of sent) {
+  const named = /^events\.(\w+)$/.exec(type);
+  if (!named) faults.push(`the page sends ${type}, not a word of the events table`);
+  else if (!(named[1] in events)) faults.push(`the page sends events.${named[1]}, which the table lacks`);
+}
+
+if (faults.length) {
+  console.error(faults.join("\n"));
+  process.exit(1);
+}
+console.log(`${known.length} reasons worded in ${Object.keys(words).join(", ")}; ` +
+            `${sent.length} inputs sent by the table's words`);

@@ -1,0 +1,29 @@
+// Writes the page's copy of the tables the host core and the controls keep
+// (host/Reason.h, controls/Event.h) as a script, page/tables.js, which the
+// build embeds with the page.
+//
+//   page_tables FILE
+#include <fstream>
+
+#include "Reason.h"
+#include "controls/Event.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  std::ofstream out(argv[1]);
+  out << "// Made by the build from host/Reason.h and controls/Event.h; do not edit.\n"
+         "// Each reason's HTTP status and whether its detail is shown.\n"
+         "const reasons = {\n";
+  for (const host::ReasonEntry& entry : host::kReasons) {
+    if (entry.reason == host::Reason::none) continue;
+    out << "  " << entry.word << ": { status: " << entry.status
+        << ", showsDetail: " << (entry.showsDetail ? "true" : "false") << " },\n";
+  }
+  out << "};\n"
+         "// The word each kind of user input is sent as.\n"
+         "const events = {\n";
+  for (const ui::EventWord& entry : ui::kEventWords)
+    out << "  " << entry.name << ": \"" << entry.word << "\",\n";
+  out << "};\n";
+  return out.good() ? 0 : 1;
+}
