@@ -19,8 +19,6 @@
 set -eu
 driver_deb=$1 app_deb=$2 version=$3
 [ "$(id -u)" -eq 0 ] || { echo "check-upgrade: needs root (mounts, chroot, dpkg)"; exit 77; }
-grep -qw overlay /proc/filesystems || modprobe overlay 2>/dev/null || true
-grep -qw overlay /proc/filesystems || { echo "check-upgrade: no overlayfs here"; exit 77; }
 
 w=$(mktemp -d /var/tmp/qx-upgrade.XXXXXX)
 r=$w/root
