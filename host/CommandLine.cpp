@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Languages.h"
+
 namespace host {
 namespace {
 
@@ -23,8 +25,8 @@ std::optional<std::string> dialogLanguage(std::string_view given) {
   if (separator != std::string_view::npos && !letters(region, 2)) return std::nullopt;
   std::string language;
   for (char c : name) language += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (language == "en" || language == "ja") return language;
-  return std::nullopt;
+  if (std::ranges::find(kLanguages, language) == kLanguages.end()) return std::nullopt;
+  return language;
 }
 
 void addDialogOptions(CLI::App& app, DialogOptions& options) {

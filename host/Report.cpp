@@ -20,6 +20,21 @@ std::string optionsLine(const std::vector<MarkedChoice>& choices) {
   return line;
 }
 
+std::vector<std::string> lpWords(const std::optional<std::string>& queue,
+                                 const std::vector<MarkedChoice>& choices) {
+  std::vector<std::string> words{"lp"};
+  if (queue) words.insert(words.end(), {"-d", shellWord(*queue)});
+  for (const MarkedChoice& marked : choices)
+    words.insert(words.end(), {"-o", shellWord(marked.option + "=" + marked.choice)});
+  return words;
+}
+
+std::string commandLine(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
 std::string shellWord(std::string_view text) {
   const auto plain = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

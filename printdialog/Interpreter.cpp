@@ -111,7 +111,7 @@ bool Interpreter::run() {
   tellWhatHappened();
   session_.leave();
   // lp without a file prints its standard input on the default printer.
-  console_.say("lp " + host::optionsLine(session_.jobChoices()));
+  console_.say(host::commandLine(host::lpWords(std::nullopt, session_.jobChoices())));
   console_.flush();
   app.setEventSource(nullptr);
   return !failed_;

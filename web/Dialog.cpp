@@ -349,19 +349,10 @@ std::vector<std::string> Dialog::lpWords() const {
     if (!other.marked.empty() &&
         std::ranges::find(choices, other.keyword, &host::MarkedChoice::option) == choices.end())
       choices.push_back({other.keyword, other.marked});
-  if (setup_.printWords) return setup_.printWords(choices);
-  std::vector<std::string> words{"lp"};
-  if (setup_.queue) words.insert(words.end(), {"-d", host::shellWord(*setup_.queue)});
-  for (const host::MarkedChoice& marked : choices)
-    words.insert(words.end(), {"-o", host::shellWord(marked.option + "=" + marked.choice)});
-  return words;
+  return setup_.printWords ? setup_.printWords(choices) : host::lpWords(setup_.queue, choices);
 }
 
-std::string Dialog::lpLine() const {
-  std::string line;
-  for (const std::string& word : lpWords()) line += (line.empty() ? "" : " ") + word;
-  return line;
-}
+std::string Dialog::lpLine() const { return host::commandLine(lpWords()); }
 
 bool Dialog::unsaved() const {
   return canSave() && session_->settings().markedChoices() != saved_;

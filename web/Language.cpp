@@ -5,11 +5,23 @@
 
 #include <array>
 #include <memory>
+#include <string>
+
+#include "Languages.h"
 
 namespace web {
 
 std::string panelLanguage(std::string_view acceptLanguage) {
-  static constexpr std::array<const char*, 2> kSpoken = {"en", "ja"};
+  static const std::array<std::string, host::kLanguages.size()> kNames = [] {
+    std::array<std::string, host::kLanguages.size()> names;
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = host::kLanguages[i];
+    return names;
+  }();
+  static const std::array<const char*, kNames.size()> kSpoken = [] {
+    std::array<const char*, kNames.size()> spoken{};
+    for (std::size_t i = 0; i < spoken.size(); ++i) spoken[i] = kNames[i].c_str();
+    return spoken;
+  }();
   UErrorCode status = U_ZERO_ERROR;
   const std::unique_ptr<UEnumeration, decltype(&uenum_close)> spoken(
       uenum_openCharStringsEnumeration(kSpoken.data(), kSpoken.size(), &status), &uenum_close);

@@ -1,17 +1,18 @@
 // Writes the page's copy of the tables the host core and the controls keep
-// (host/Reason.h, controls/Event.h) as a script, page/tables.js, which the
+// (host/Reason.h, host/Languages.h, controls/Event.h) as a script, page/tables.js, which the
 // build embeds with the page.
 //
 //   page_tables FILE
 #include <fstream>
 
+#include "Languages.h"
 #include "Reason.h"
 #include "controls/Event.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   std::ofstream out(argv[1]);
-  out << "// Made by the build from host/Reason.h and controls/Event.h; do not edit.\n"
+  out << "// Made by the build from the host core's and the controls' tables; do not edit.\n"
          "// Each reason's HTTP status and whether its detail is shown.\n"
          "const reasons = {\n";
   for (const host::ReasonEntry& entry : host::kReasons) {
@@ -24,6 +25,11 @@ int main(int argc, char** argv) {
          "const events = {\n";
   for (const ui::EventWord& entry : ui::kEventWords)
     out << "  " << entry.name << ": \"" << entry.word << "\",\n";
-  out << "};\n";
+  out << "};\n"
+         "// The dialog's languages, the one it falls back to first.\n"
+         "const languages = [";
+  for (std::string_view language : host::kLanguages)
+    out << (language == host::kLanguages.front() ? "" : ", ") << '"' << language << '"';
+  out << "];\n";
   return out.good() ? 0 : 1;
 }

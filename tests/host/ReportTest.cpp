@@ -25,6 +25,15 @@ TEST(Report, OptionsLineListsEveryChoiceInOrder) {
   EXPECT_EQ(optionsLine({}), "");
 }
 
+TEST(Report, LpWordsNameTheQueueWhenThereIsOneAndQuoteWhatNeedsIt) {
+  const std::vector<MarkedChoice> choices{{"QXControl", "Office"}, {"Odd", "a b"}};
+  EXPECT_EQ(commandLine(lpWords(std::nullopt, choices)), "lp -o QXControl=Office -o 'Odd=a b'");
+  EXPECT_EQ(lpWords("My Queue", choices),
+            (std::vector<std::string>{"lp", "-d", "'My Queue'", "-o", "QXControl=Office", "-o",
+                                      "'Odd=a b'"}));
+  EXPECT_EQ(commandLine(lpWords("Quorin", {})), "lp -d Quorin");
+}
+
 TEST(Report, SummaryKeepsThePanelsOrder) {
   printext::SummaryInfo info;
   info.set("Color Mode", "Office Color");

@@ -1,6 +1,7 @@
 // The page against the tables the build writes for it from the host core's
-// and the controls' (tables.js): every reason has its words in every
-// language of the page, the page words no reason the tables lack, and every
+// and the controls' (tables.js): the page has words in the dialog's
+// languages and no other, every reason has its words in each, the page
+// words no reason the tables lack, and every
 // user input the page sends is named by the table's word, not spelt out.
 //
 //   node vocabulary_test.js TABLES_JS WORDS_JS APP_JS
@@ -9,15 +10,17 @@ const fs = require("fs");
 const vm = require("vm");
 
 const [tablesFile, wordsFile, appFile] = process.argv.slice(2);
-const { reasons, events, words } = vm.runInNewContext(
+const { reasons, events, languages, words } = vm.runInNewContext(
   fs.readFileSync(tablesFile, "utf8") + "\n" + fs.readFileSync(wordsFile, "utf8") +
-  "\n({ reasons, events, words });", {});
+  "\n({ reasons, events, languages, words });", {});
 
 const faults = [];
 const known = Object.keys(reasons);
 if (known.length === 0) faults.push("the reason table is empty");
-for (const language of ["en", "ja"])
-  if (!words[language]) faults.push(`no words in ${language}`);
+for (const language of languages)
+  if (!words[language]) faults.push(`no words in ${language}, a language of the dialog`);
+for (const language of Object.keys(words))
+  if (!languages.includes(language)) faults.push(`words in ${language}, which the dialog lacks`);
 for (const [language, texts] of Object.entries(words)) {
   const worded = texts.records?.reasons ?? {};
   for (const reason of known)

@@ -16,8 +16,12 @@ let opener = null;
 // Requests go one after the other, in the order the user acted.
 let pending = Promise.resolve();
 
-// The dialog's language as the page knows it: "ja" for any Japanese.
-const language = () => (state?.language ?? "en").slice(0, 2) === "ja" ? "ja" : "en";
+// The dialog's language as the page knows it ("ja" for any Japanese), else
+// the one the dialog falls back to.
+const language = () => {
+  const spoken = (state?.language ?? "").slice(0, 2);
+  return languages.includes(spoken) ? spoken : languages[0];
+};
 const texts = () => words[language()];
 
 function element(tag, attributes = {}, ...children) {
