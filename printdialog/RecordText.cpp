@@ -103,26 +103,32 @@ std::string english(const Record& record) {
   return record.detail;
 }
 
+// 「カラーモード」が「グラフィックプロ」: option and choice names are phrases.
+std::string quoted(const NamedChoice& named, std::string_view particle) {
+  return "「" + named.optionText + "」" + std::string(particle) + "「" + named.choiceText + "」";
+}
+
 std::string japanese(const Record& record) {
   switch (record.kind) {
     case Record::Kind::accepted:
-      return "設定しました：" + texts(*record.subject) + "（" + move(record) + "）";
+      return quoted(*record.subject, "を") + "にしました（" + move(record) + "）";
     case Record::Kind::adjusted:
       if (!record.subject) return "入力を調整しました：" + record.detail;
-      return "調整しました：" + texts(*record.subject) + "（" + move(record) + "）" +
-             (record.conflict ? "、" + texts(*record.conflict) + "と両立させるため" : "");
+      return (record.conflict ? quoted(*record.conflict, "が") + "のため、" : std::string()) +
+             quoted(*record.subject, "を") + "に変更しました（" + move(record) + "）" +
+             (record.reason == Reason::startupConflict ? "（-o オプションどうしの競合）" : "");
     case Record::Kind::refused:
       if (!record.subject) return "入力を受け付けませんでした：" + record.detail;
       if (!record.conflict)
         return "受け付けませんでした：" + keywords(*record.subject) +
                (record.detail.empty() ? "" : "：" + record.detail);
-      return "受け付けませんでした：" + texts(*record.subject) + "は" + texts(*record.conflict) +
-             "と同時に設定できません（" + keywords(*record.subject) + "）";
+      return quoted(*record.conflict, "が") + "のときは、" + quoted(*record.subject, "を") +
+             "にできません（" + keywords(*record.subject) + "）";
     case Record::Kind::saved:
-      return record.queue + "に保存しました";
+      return record.queue + " に保存しました";
     case Record::Kind::failed:
       if (record.reason == Reason::panelKeeps)
-        return "パネルがダイアログを離れさせません：" +
+        return "パネルがダイアログを閉じさせません：" +
                (record.detail.empty() ? std::string("理由なし") : record.detail);
       return "失敗しました（" + std::string(japanese(record.reason)) + "）" +
              (record.detail.empty() ? "" : "：" + record.detail);
