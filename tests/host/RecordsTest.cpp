@@ -26,11 +26,37 @@ class Records : public ::testing::Test {
     session_.reset();
   }
   static bool dispatch(ui::Event event) { return ui::Application::shared().dispatch(event); }
+  // Window input as a face gives it: tried with refusedInWindow first and dispatched
+  // only when not refused; whether it was refused goes to refused_, the refusals it
+  // recorded to refusals_.
+  std::function<void()> tryInWindow(std::function<ui::Event()> input, bool mustBeTaken = false) {
+    return [this, input, mustBeTaken] {
+      const ui::Event event = input();
+      refused_.push_back(session_->refusedInWindow(event));
+      if (!refused_.back()) {
+        const bool taken = dispatch(event);
+        if (mustBeTaken) {
+          EXPECT_TRUE(taken);
+        }
+      }
+      for (Record& record : session_->takeRecords())
+        if (record.kind == Record::Kind::refused) refusals_.push_back(std::move(record));
+    };
+  }
 
   std::ostringstream out_;
   Console console_{out_, out_, "test"};
   std::unique_ptr<Session> session_;
+  std::vector<bool> refused_;
+  std::vector<Record> refusals_;
 };
+
+// Picks a Rendering Intent in the open Graphic Pro window.
+ui::Event pickIntent(const char* choice) {
+  const auto* popUp = static_cast<const ui::PopUpButton*>(
+      ui::Application::shared().modalWindow()->find("renderingIntentPopupButton"));
+  return ui::Event::pickItem("renderingIntentPopupButton", popUp->indexOfItemWithRepresentedObject(choice));
+}
 
 NamedChoice named(std::string option, std::string optionText, std::string choice,
                   std::string choiceText) {
@@ -120,35 +146,15 @@ TEST_F(Records, InputInAWindowIsRecordedThereRefusalsAndClampsAlike) {
 // window shows; once OK has taken Perceptual, Create Profile is taken.
 TEST_F(Records, AWindowChoiceThatItsOkWouldRefuseIsRefusedAtOnce) {
   open({"QXControl=Graph QXOutProfile=Photo QXColorRenderDict=Saturation"});
-  std::vector<bool> refused;
-  std::vector<Record> records;
-  const auto tryInput = [&](std::function<ui::Event()> input) {
-    return [&, input] {
-      const ui::Event event = input();
-      refused.push_back(session_->refusedInWindow(event));
-      if (!refused.back()) {
-        EXPECT_TRUE(ui::Application::shared().dispatch(event));
-      }
-      for (Record& record : session_->takeRecords())
-        if (record.kind == Record::Kind::refused) records.push_back(std::move(record));
-    };
-  };
   const auto task = [](int cell) {
     return [cell] { return ui::Event::clickCell("colorMatchingTaskMatrix", cell); };
   };
-  const auto intent = [](const char* choice) {
-    return [choice] {
-      const auto* popUp = static_cast<const ui::PopUpButton*>(
-          ui::Application::shared().modalWindow()->find("renderingIntentPopupButton"));
-      return ui::Event::pickItem("renderingIntentPopupButton",
-                                 popUp->indexOfItemWithRepresentedObject(choice));
-    };
-  };
+  const auto intent = [](const char* choice) { return [choice] { return pickIntent(choice); }; };
   ui::ScriptedEvents events;
-  events.run(tryInput(intent("Perceptual")))
-      .run(tryInput(task(2)))
+  events.run(tryInWindow(intent("Perceptual"), true))
+      .run(tryInWindow(task(2), true))
       .click("graphicProDetailOkButton")
-      .run(tryInput(task(2)))
+      .run(tryInWindow(task(2), true))
       .click("graphicProDetailCancelButton");
   ui::Application::shared().setEventSource(&events);
   EXPECT_TRUE(dispatch(ui::Event::click("graphicProDetailButton")));
@@ -156,19 +162,19 @@ TEST_F(Records, AWindowChoiceThatItsOkWouldRefuseIsRefusedAtOnce) {
   EXPECT_EQ(session_->settings().markedChoice("QXColorICMS"), "ICCPro");
   EXPECT_TRUE(dispatch(ui::Event::click("graphicProDetailButton")));
 
-  EXPECT_EQ(refused, (std::vector<bool>{false, true, false}));
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].kind, Record::Kind::refused);
-  EXPECT_TRUE(records[0].inWindow);
-  EXPECT_EQ(records[0].subject,
+  EXPECT_EQ(refused_, (std::vector<bool>{false, true, false}));
+  ASSERT_EQ(refusals_.size(), 1u);
+  EXPECT_EQ(refusals_[0].kind, Record::Kind::refused);
+  EXPECT_TRUE(refusals_[0].inWindow);
+  EXPECT_EQ(refusals_[0].subject,
             named("QXColorICMS", "Color Matching Task", "CreatPro", "Create Profile"));
-  EXPECT_EQ(records[0].conflict,
+  EXPECT_EQ(refusals_[0].conflict,
             named("QXColorRenderDict", "Rendering Intent", "Saturation", "Saturation"));
 }
 
 // Both orders of a pair the window's OK cannot take together. Picked
 // first, Create Profile makes the panel itself leave Saturation out of
-// reach; picked second, it is refused at once, as it would make OK drop the
+// reach; picked second, it is refused_ at once, as it would make OK drop the
 // Saturation the window shows (Color Matching Task is offered first). What
 // the window showed is what OK takes. A dialog that does not negotiate
 // refuses nothing, in the window or at OK.
@@ -191,45 +197,29 @@ TEST_F(Records, APairOkCannotTakeIsRefusedInTheWindowInEitherOrder) {
                               "en", c.negotiate},
                              console_, &error);
     ASSERT_TRUE(session_) << error;
-    std::vector<bool> refused;
-    std::vector<Record> records;
-    const auto tryInput = [&](std::function<ui::Event()> input) {
-      return [&, input] {
-        const ui::Event event = input();
-        refused.push_back(session_->refusedInWindow(event));
-        if (!refused.back()) {
-          ui::Application::shared().dispatch(event);
-        }
-        for (Record& record : session_->takeRecords())
-          if (record.kind == Record::Kind::refused) records.push_back(std::move(record));
-      };
-    };
+    refused_.clear();
+    refusals_.clear();
     const auto task = [] { return ui::Event::clickCell("colorMatchingTaskMatrix", 2); };
-    const auto saturation = [] {
-      const auto* popUp = static_cast<const ui::PopUpButton*>(
-          ui::Application::shared().modalWindow()->find("renderingIntentPopupButton"));
-      return ui::Event::pickItem("renderingIntentPopupButton",
-                                 popUp->indexOfItemWithRepresentedObject("Saturation"));
-    };
+    const auto saturation = [] { return pickIntent("Saturation"); };
     ui::ScriptedEvents events;
     if (c.taskFirst)
-      events.run(tryInput(task)).run(tryInput(saturation));
+      events.run(tryInWindow(task)).run(tryInWindow(saturation));
     else
-      events.run(tryInput(saturation)).run(tryInput(task));
+      events.run(tryInWindow(saturation)).run(tryInWindow(task));
     events.click("graphicProDetailOkButton");
     ui::Application::shared().setEventSource(&events);
     EXPECT_TRUE(dispatch(ui::Event::click("graphicProDetailButton")));
     ui::Application::shared().setEventSource(nullptr);
 
-    EXPECT_EQ(refused, c.triedRefused);
-    ASSERT_EQ(records.size(), c.refusals);
+    EXPECT_EQ(refused_, c.triedRefused);
+    ASSERT_EQ(refusals_.size(), c.refusals);
     if (c.refusals) {
-      EXPECT_TRUE(records[0].inWindow);
+      EXPECT_TRUE(refusals_[0].inWindow);
     }
     if (c.refusals && !c.taskFirst) {
-      EXPECT_EQ(records[0].subject,
+      EXPECT_EQ(refusals_[0].subject,
                 named("QXColorICMS", "Color Matching Task", "CreatPro", "Create Profile"));
-      EXPECT_EQ(records[0].conflict,
+      EXPECT_EQ(refusals_[0].conflict,
                 named("QXColorRenderDict", "Rendering Intent", "Saturation", "Saturation"));
     }
     // Nothing more is refused at OK.
