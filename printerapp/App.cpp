@@ -151,14 +151,19 @@ pappl_system_t* createSystem(int numOptions, cups_option_t* options, void* data)
     papplSystemAddMIMEFilter(system, format, kDriverFormat, printDocument, theContext);
   papplSystemSetMIMECallback(system, detectRaster, nullptr);
   papplSystemSetAuthCallback(system, "Basic", gateRequest, theContext);
-  // The names of options and choices, served as plain files: PAPPL 1.3.1 adds another
-  // printer-strings-languages-supported to the printer at every Get-Printer-Attributes
-  // once a strings file is registered with its language, so the driver's attributes
-  // name them instead.
+  // The names of options and choices. PAPPL's own pages take them from its
+  // localizations, which only a strings resource with a language feeds; but PAPPL 1.3.1
+  // adds another printer-strings-languages-supported to the printer at every
+  // Get-Printer-Attributes while such a resource is registered. So each file feeds the
+  // localization and is then served again as a plain file, which the driver's
+  // attributes name.
   for (const std::string& language : theContext->model.languages) {
     std::string& strings = theContext->stringsFiles[language];
     strings = stringsFor(theContext->model, language);
-    papplSystemAddResourceData(system, stringsPath(language).c_str(), "text/strings", strings.data(), strings.size());
+    const std::string path = stringsPath(language);
+    papplSystemAddStringsData(system, path.c_str(), language.c_str(), strings.c_str());
+    papplSystemRemoveResource(system, path.c_str());
+    papplSystemAddResourceData(system, path.c_str(), "text/strings", strings.data(), strings.size());
   }
   // The driver's PPD, for the colour panel's page: it holds no per-user values.
   papplSystemAddResourceFile(system, "/quorin/driver.ppd", "application/vnd.cups-ppd", theContext->ppd.c_str());

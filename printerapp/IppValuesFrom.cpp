@@ -49,15 +49,25 @@ const char* colorModeKeyword(pappl_color_mode_t mode) {
   }
 }
 
-const char* sidesKeyword(pappl_sides_t sides) {
-  switch (sides) {
-    case PAPPL_SIDES_TWO_SIDED_LONG_EDGE: return "two-sided-long-edge";
-    case PAPPL_SIDES_TWO_SIDED_SHORT_EDGE: return "two-sided-short-edge";
-    default: return "one-sided";
-  }
+constexpr std::pair<pappl_sides_t, std::string_view> kSides[] = {
+    {PAPPL_SIDES_ONE_SIDED, "one-sided"},
+    {PAPPL_SIDES_TWO_SIDED_LONG_EDGE, "two-sided-long-edge"},
+    {PAPPL_SIDES_TWO_SIDED_SHORT_EDGE, "two-sided-short-edge"},
+};
+
+std::string sidesKeyword(pappl_sides_t sides) {
+  for (const auto& [value, keyword] : kSides)
+    if (value == sides) return std::string(keyword);
+  return "one-sided";
 }
 
 }  // namespace
+
+std::optional<pappl_sides_t> sidesFrom(std::string_view keyword) {
+  for (const auto& [value, word] : kSides)
+    if (word == keyword) return value;
+  return std::nullopt;
+}
 
 std::string ippValueText(ipp_attribute_t* attribute) {
   std::string text;

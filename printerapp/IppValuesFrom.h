@@ -7,7 +7,9 @@
 
 #include <pappl/pappl.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "JobOptions.h"
 
@@ -19,3 +21,6 @@ IppValues jobValuesFrom(pappl_job_t* job, const PrinterModel& model);
 
 // The printer's defaults: the vendor attributes' "-default" values and PAPPL's own.
 IppValues printerDefaultsOf(pappl_printer_t* printer, const PrinterModel& model);
+
+// PAPPL's value for a sides keyword.
+std::optional<pappl_sides_t> sidesFrom(std::string_view keyword);

@@ -132,6 +132,25 @@ std::optional<Refusal> checkDefaults(pappl_client_t* client, AppContext& context
   return refusal;
 }
 
+// PAPPL 1.3.1 takes sides-default from its own page only and refuses it over IPP. The
+// gate sees the request first: it sets a supported value, already checked with the other
+// defaults, and takes it out of what PAPPL goes on to read.
+void takeSidesDefault(pappl_client_t* client) {
+  pappl_printer_t* printer = papplClientGetPrinter(client);
+  ipp_t* request = papplClientGetRequest(client);
+  ipp_attribute_t* attribute = ippFindAttribute(request, "sides-default", IPP_TAG_KEYWORD);
+  if (printer == nullptr || attribute == nullptr || ippGetGroupTag(attribute) != IPP_TAG_PRINTER ||
+      ippGetCount(attribute) != 1)
+    return;
+  pappl_pr_driver_data_t data;
+  papplPrinterGetDriverData(printer, &data);
+  const auto sides = sidesFrom(ippGetString(attribute, 0, nullptr));
+  if (!sides || (*sides & data.sides_supported) == 0) return;
+  data.sides_default = *sides;
+  papplPrinterSetDriverDefaults(printer, &data, 0, nullptr);
+  ippDeleteAttribute(request, attribute);
+}
+
 bool isJobCreation(ipp_op_t operation) {
   return operation == IPP_OP_PRINT_JOB || operation == IPP_OP_PRINT_URI || operation == IPP_OP_CREATE_JOB ||
          operation == IPP_OP_VALIDATE_JOB;
@@ -152,8 +171,10 @@ http_status_t gateRequest(pappl_client_t* client, const char* group, gid_t group
     if (ipp && isOwnJobWithoutLogin(client, context, login)) return HTTP_STATUS_CONTINUE;
     if (!login.valid) return HTTP_STATUS_UNAUTHORIZED;
     if (groupId != static_cast<gid_t>(-1) && !isInGroup(login.user, groupId)) return HTTP_STATUS_FORBIDDEN;
-    if (ipp && operation == IPP_OP_SET_PRINTER_ATTRIBUTES)
+    if (ipp && operation == IPP_OP_SET_PRINTER_ATTRIBUTES) {
       if (auto refusal = checkDefaults(client, context)) return refuse(client, refusal->attribute, refusal->message);
+      takeSidesDefault(client);
+    }
     return HTTP_STATUS_CONTINUE;
   }
   if (ipp && (isJobCreation(operation) || operation == IPP_OP_SEND_DOCUMENT))

@@ -7,6 +7,7 @@
 
 #include "App.h"
 #include "ColourPanel.h"
+#include "IppAnswerRepairs.h"
 #include "IppDevice.h"
 #include "JobStartGuard.h"
 
@@ -14,6 +15,9 @@ int main(int argc, char* argv[]) {
   addIppDeviceSchemes();
   if (!guardJobStarts())
     std::fputs("quorin-printer-app: this PAPPL has no job start to guard; jobs arriving together may clash.\n", stderr);
+  if (!repairIppAnswers())
+    std::fputs("quorin-printer-app: this PAPPL has no answers to mend; held jobs and loopback clients may see gaps.\n",
+               stderr);
   pappl_pr_driver_t* drivers = nullptr;
   const int count = appDrivers(&drivers);
   const int status = papplMainloop(argc, argv, QX_VERSION, "Quorin colour PostScript printers", count, drivers,

@@ -1,7 +1,6 @@
 // CUPS's own IPP Everywhere conformance tests (ipptool's ipp-everywhere.test, which
 // includes the IPP/1.1 and IPP/2.0 ones) against a printer of the application, printing
-// a PDF. Every check that fails, but for PAPPL's own, is listed with what ipptool
-// expected and got.
+// a PDF. Every check that fails is listed with what ipptool expected and got.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -106,40 +105,6 @@ std::vector<std::string> failedChecks(const std::string& output) {
   return failed;
 }
 
-// Checks that fail because of PAPPL 1.3.1 itself, with exactly these reasons: over a
-// loopback connection it lists one printer-uri-supported but two uri-security-supported,
-// and its Print-Job answer for a held job has no job-state-reasons.
-struct KnownFailure {
-  std::string check;
-  std::vector<std::string> reasons;
-};
-const std::vector<KnownFailure> kPapplFailures = {
-    {"RFC 8011 section 4.2.5: Get-Printer-Attributes Operation (default)",
-     {"EXPECTED: printer-uri-supported (1 values) SAME-COUNT-AS uri-security-supported (2 values)",
-      "EXPECTED: uri-security-supported (2 values) SAME-COUNT-AS uri-authentication-supported (1 values)"}},
-    {"Print-Job with job-hold-until", {"EXPECTED: job-state-reasons"}},
-};
-
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  const std::size_t last = text.find_last_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
-// A failed check as failedChecks lists it is one of PAPPL's, for its reasons and no other.
-bool isPapplsOwn(const std::string& failure) {
-  std::istringstream lines(failure);
-  std::string line;
-  std::getline(lines, line);
-  const std::string check = trimmed(line.substr(0, line.find("[FAIL]")));
-  std::vector<std::string> reasons;
-  while (std::getline(lines, line))
-    if (!trimmed(line).starts_with("status-code = ")) reasons.push_back(trimmed(line));
-  for (const KnownFailure& known : kPapplFailures)
-    if (known.check == check && known.reasons == reasons) return true;
-  return false;
-}
-
 TEST(IppEverywhere, ThePrinterPassesCupsConformanceTests) {
   if (::geteuid() != 0) GTEST_SKIP() << "the application runs its filters as lp and needs root";
   std::string why;
@@ -157,13 +122,10 @@ TEST(IppEverywhere, ThePrinterPassesCupsConformanceTests) {
   const CommandResult result = run({"sh", "-c", "cd \"$1\" && exec ipptool -I -t -f \"$2\" \"$3\" ipp-everywhere.test",
                                     "sh", app->file("ipptool"), app->file("pages.pdf"), app->printerUri("Quorin")});
   const std::vector<std::string> failed = failedChecks(result.output);
-  std::string unexpected;
-  for (const std::string& check : failed)
-    if (!isPapplsOwn(check)) unexpected += check + "\n";
-  EXPECT_EQ(unexpected, "");
-  if (failed.empty()) {
-    EXPECT_EQ(result.status, 0) << result.output;
-  }
+  std::string failures;
+  for (const std::string& check : failed) failures += check + "\n";
+  EXPECT_EQ(failures, "");
+  EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("[PASS]"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("cannot be read"), std::string::npos) << "ipptool stopped early:\n" << result.output;
   EXPECT_TRUE(app->shutdown(why)) << why;

@@ -1,5 +1,6 @@
 // The printer application's own units on the example PPD: IPP names, a job's options
-// and refusals, the PPD updates jobfilter asks for, the page count, the secret store.
+// and refusals, the PPD updates jobfilter asks for, the page count, the secret store, the
+// mended answers.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "printerapp/FilterChain.h"
+#include "printerapp/IppAnswerRepairs.h"
 #include "printerapp/IppNames.h"
 #include "printerapp/JobOptions.h"
 #include "printerapp/PageCount.h"
@@ -187,3 +190,46 @@ TEST(SecretStore, OneUsersSecretsOnlyForThatUser) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> valuesOf(ipp_t* answer, const char* name) {
+  std::vector<std::string> values;
+  for (ipp_attribute_t* attribute = ippFirstAttribute(answer); attribute != nullptr;
+       attribute = ippNextAttribute(answer))
+    if (ippGetName(attribute) != nullptr && std::string(ippGetName(attribute)) == name)
+      for (int i = 0; i < ippGetCount(attribute); ++i) values.push_back(ippGetString(attribute, i, nullptr));
+  return values;
+}
+
+}  // namespace
+
+// An answer holds one group per job or printer: only the last, just made, is mended.
+TEST(IppAnswerRepairs, MendOnlyTheGroupJustMade) {
+  ipp_t* jobs = ippNew();
+  ippAddInteger(jobs, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_HELD);
+  ippAddSeparator(jobs);
+  ippAddInteger(jobs, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_HELD);
+  addHoldReasonIfMissing(jobs, IPP_TAG_JOB);
+  addHoldReasonIfMissing(jobs, IPP_TAG_JOB);
+  EXPECT_EQ(valuesOf(jobs, "job-state-reasons"), std::vector<std::string>{"job-hold-until-specified"});
+  ippDelete(jobs);
+
+  const char* const twoSecurities[] = {"none", "tls"};
+  ipp_t* printers = ippNew();
+  ippAddString(printers, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr, "ipp://localhost/a");
+  ippAddStrings(printers, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "uri-security-supported", 2, nullptr, twoSecurities);
+  ippAddSeparator(printers);
+  const char* const twoUris[] = {"ipp://host/b", "ipps://host/b"};
+  ippAddStrings(printers, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", 2, nullptr, twoUris);
+  ippAddStrings(printers, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "uri-security-supported", 2, nullptr, twoSecurities);
+  pairUriSecurityWithUris(printers);
+  EXPECT_EQ(valuesOf(printers, "uri-security-supported"), (std::vector<std::string>{"none", "tls", "none", "tls"}));
+  ippAddSeparator(printers);
+  ippAddString(printers, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr, "ipp://localhost/c");
+  ippAddStrings(printers, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "uri-security-supported", 2, nullptr, twoSecurities);
+  pairUriSecurityWithUris(printers);
+  EXPECT_EQ(valuesOf(printers, "uri-security-supported"),
+            (std::vector<std::string>{"none", "tls", "none", "tls", "none"}));
+  ippDelete(printers);
+}
