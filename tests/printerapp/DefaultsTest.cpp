@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "PrinterAppServer.h"
 
@@ -16,6 +17,7 @@ namespace {
 const std::string kPrinter = "Quorin";
 const std::string kGraph = "%%BeginFeature: *QXControl Graph\n";
 const std::string kOffice = "%%BeginFeature: *QXControl Office\n";
+const std::string kLongEdge = "%%BeginFeature: *Duplex DuplexNoTumble\n";
 
 // The lines of the scheduler's log that tell what the application answered the queue.
 std::string relayLines(const std::string& log) {
@@ -102,8 +104,14 @@ TEST_F(Defaults, OnlyTheAdministratorSetsThemAndOnlyToChoices) {
 
 TEST_F(Defaults, ApplyToIppJobsThatDoNotChoose) {
   ASSERT_EQ(setControlDefault("graph", administrator->login()).status, IPP_STATUS_OK);
+  // PAPPL itself takes no sides-default over IPP.
+  const IppAnswer sides = app->setPrinterAttributes(kPrinter, {keyword("sides-default", "two-sided-long-edge")},
+                                                    administrator->login());
+  ASSERT_EQ(sides.status, IPP_STATUS_OK) << sides.message;
+  EXPECT_EQ(app->printerAttribute(kPrinter, "sides-default"), "two-sided-long-edge");
   const std::string byDefault = printed("default-not-chosen", {});
   EXPECT_NE(byDefault.find(kGraph), std::string::npos);
+  EXPECT_NE(byDefault.find(kLongEdge), std::string::npos);
   const std::string chosen = printed("default-overridden", {keyword("qx-control", "office")});
   EXPECT_NE(chosen.find(kOffice), std::string::npos);
   EXPECT_EQ(chosen.find(kGraph), std::string::npos);
@@ -116,6 +124,13 @@ TEST_F(Defaults, ApplyToJobsOfAnEverywhereQueue) {
   ASSERT_TRUE(cupsd) << why;
   const CommandResult added = run({"lpadmin", "-p", "Relay", "-E", "-v", app->printerUri(kPrinter), "-m", "everywhere"});
   ASSERT_EQ(added.status, 0) << added.output;
+  // cupsd makes the queue's PPD from the printer's answers after lpadmin has returned; a
+  // job sent before it is there goes out with generic options (monochrome, one-sided).
+  const auto queueReady = [] {
+    return run({"lpoptions", "-p", "Relay", "-l"}).output.find("ColorModel") != std::string::npos;
+  };
+  for (int tries = 0; tries < 300 && !queueReady(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(queueReady()) << "cupsd made no PPD for the queue within 30 s";
 
   const std::string document = cupsd->file("pages.pdf");
   std::filesystem::copy_file(app->file("pages.pdf"), document);
