@@ -7,7 +7,9 @@ ipptool), no defaults of the user's own, the submit command. Over TCP, where
 the application wants an administrator's login: the page asks for a name and
 password, asks again for a wrong one, saves with the right one; and a
 combination the application refuses (its defaults changed behind the page)
-is shown as a refusal, in English and Japanese. From the printer's own page
+is shown as a refusal, in English and Japanese. Through a listener that
+stops answering: a save waits its deadline, the page going on meanwhile, and
+stopping the program waits for nothing. From the printer's own page
 on the application, as an administrator meets it: the "Colour Settings"
 link, logged in, the panel the application passes through, Graphic Pro saved
 and taken by the next job that chooses nothing; the link and the panel
@@ -28,13 +30,14 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.parse
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from webprogram import BrowserPage, wait_until
+from webprogram import BrowserPage, HangingRelay, wait_until
 
 PROGRAM, PLUGIN, PRINTER_APP, JOBFILTER, PPD = sys.argv[1:6]
 del sys.argv[1:6]
@@ -286,6 +289,63 @@ class ThroughTheSocket(AppPage):
         self.assertFalse(self.shown("unsaved"))
 
 
+class HungApplication(AppPage):
+    """The program reaches the application over TCP through a listener that
+    passes connections on until it is told to hang, then accepts them and
+    never answers: a save of the printer's defaults waits kSaveDeadline for
+    it and says so, the page goes on meanwhile; stopping the program waits
+    for nothing."""
+    NO_ANSWER = "The print service did not answer; the defaults of %s may not have been saved."
+
+    @classmethod
+    def setUpClass(cls):
+        cls.app = PrinterApp()
+        cls.addClassCleanup(cls.app.stop)
+        cls.relay = HangingRelay(lambda: socket.create_connection(("127.0.0.1", cls.app.port)))
+        super().setUpClass()
+
+    def setUp(self):
+        self.relay.hanging.clear()
+        super().setUp()
+
+    def program_args(self):
+        return ["--printer-app", "ipp://127.0.0.1:%d/ipp/print/%s" % (self.relay.port, self.printer),
+                "--plugin", PLUGIN]
+
+    def saving(self):
+        return self.browser.find_element(By.ID, "saving").text
+
+    def save_while_hung(self):
+        self.act("tonerSavingButton")
+        self.relay.hanging.set()
+        self.browser.find_element(By.ID, "save-printer").click()
+        wait_until(lambda: self.saving() == "Saving\u2026", what="the save under way")
+
+    def test_a_save_the_application_never_answers_ends_after_its_deadline(self):
+        started = time.monotonic()
+        self.save_while_hung()
+        # The dialog answers meanwhile, in this tab and in another.
+        self.control("tonerSavingButton").click()
+        wait_until(lambda: not self.shown("unsaved"), timeout=3, what="a change during the save")
+        self.assertEqual(self.saving(), "Saving\u2026")
+        status, _ = self.program.api("state")
+        self.assertEqual(status, 200)
+        wait_until(lambda: self.browser.find_element(By.ID, "sheet").get_attribute("aria-busy") == "false",
+                   timeout=30, what="the save's answer")
+        self.assertGreater(time.monotonic() - started, 14)
+        self.assertEqual(self.said(), [("failed", self.NO_ANSWER % self.printer)])
+        self.assertEqual(self.saving(), "")
+
+    def test_stopping_during_a_hung_save_waits_for_nothing(self):
+        self.save_while_hung()
+        stopping = time.monotonic()
+        status, out, err = self.program.stop(timeout=10)
+        self.assertLess(time.monotonic() - stopping, 5)
+        self.assertEqual(status, 0, err)
+        self.assertTrue(out.strip().splitlines()[-1].startswith("quorin-printer-app submit -u "))
+        wait_until(lambda: self.browser.find_element(By.ID, "closed").is_displayed(), what="the ended view")
+
+
 class OverTcpWithAnAdministrator:
     """Over TCP the application takes the printer's defaults only from an
     administrator's login: an account made for the run, with a password of
@@ -391,10 +451,10 @@ class FromThePrintersPage(BrowserPage):
         # The application started the panel and the cleanup ends it.
         pass
 
-    def get(self, path, login=None):
+    def get(self, path, login=None, language=None):
         """(status, response) of a GET on the application, redirects not followed."""
         connection = http.client.HTTPConnection("127.0.0.1", self.app.port, timeout=30)
-        headers = {}
+        headers = {"Accept-Language": language} if language else {}
         if login:
             headers["Authorization"] = "Basic " + base64.b64encode(("%s:%s" % login).encode()).decode()
         connection.request("GET", path, headers=headers)
@@ -423,6 +483,18 @@ class FromThePrintersPage(BrowserPage):
                 self.assertTrue(answer.getheader("WWW-Authenticate", "").startswith("Basic"))
                 self.assertEqual(self.get(path, (self.somebody, self.somebodys_password))[0], 403)
         self.assertEqual(self.get(link, (self.administrator, "not-the-password-1234"))[0], 401)
+
+    def test_the_applications_own_defaults_page_names_options_by_the_ppds_texts(self):
+        for language, option, choice in (("en-US,en;q=0.9", "Color Mode", "Graphic Pro"),
+                                         ("ja,en;q=0.5", "カラーモード", "グラフィックプロ")):
+            with self.subTest(language=language):
+                status, page = self.get("/%s/printing" % self.printer, (self.administrator, self.password),
+                                        language)
+                self.assertEqual(status, 200)
+                shown = re.sub(r"<[^>]*>", "\n", page.body)
+                self.assertIn(option + ":", shown)
+                self.assertIn(choice, shown)
+                self.assertNotRegex(shown, r"\bqx-[a-z]")
 
     def test_graphic_pro_saved_from_the_printers_page_prints_with_its_next_job(self):
         self.app.set_defaults(self.printer, qx_control="office")
