@@ -213,8 +213,53 @@ class LayoutBuilder {
         if (!child) return nullptr;
         object->addSubview(std::move(child));
       }
+      if (!checkArrangement(*object, path)) return nullptr;
     }
     return object;
+  }
+
+  // What a label or pop-up states about the objects beside it names one of
+  // them, of the kind it must be: a face draws by it and has nothing else to
+  // go on.
+  bool checkArrangement(const View& parent, const std::string& path) {
+    const auto& children = parent.subviews();
+    const auto beside = [&](const std::string& name, auto isKind) -> const View* {
+      for (const auto& child : children)
+        if (child->name() == name && isKind(child->kind())) return child.get();
+      return nullptr;
+    };
+    const auto is = [](Kind kind) { return [kind](Kind other) { return other == kind; }; };
+    const auto isControl = [](Kind kind) {
+      return kind != Kind::view && kind != Kind::window && kind != Kind::box && kind != Kind::label;
+    };
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const View& child = *children[i];
+      const std::string here = path + ".children[" + std::to_string(i) + "] (" + child.name() + ")";
+      const auto bad = [&](const char* key, const std::string& name, const char* what) {
+        error_ = here + ": \"" + key + "\" names " + name + ", which is no " + what + " beside it";
+        return false;
+      };
+      if (const auto* label = dynamic_cast<const TextField*>(&child)) {
+        if (!label->labelFor().empty() && !beside(label->labelFor(), isControl))
+          return bad("for", label->labelFor(), "control");
+        if (!label->scaleOf().empty() && !beside(label->scaleOf(), is(Kind::slider)))
+          return bad("scaleOf", label->scaleOf(), "slider");
+        if (const auto& joins = label->joins()) {
+          if (!beside(joins->from, is(Kind::box))) return bad("joins", joins->from, "box");
+          if (!beside(joins->to, is(Kind::box))) return bad("joins", joins->to, "box");
+        }
+      }
+      if (const auto* popUp = dynamic_cast<const PopUpButton*>(&child); popUp && popUp->cellOf()) {
+        const CellOf& cell = *popUp->cellOf();
+        const auto* matrix = static_cast<const Matrix*>(beside(cell.matrix, is(Kind::matrix)));
+        if (!matrix) return bad("cellOf", cell.matrix, "matrix");
+        if (matrix->cellWithTag(cell.tag) == nullptr) {
+          error_ = here + ": \"cellOf\": " + cell.matrix + " has no cell tagged " + std::to_string(cell.tag);
+          return false;
+        }
+      }
+    }
+    return true;
   }
 
   bool configureNothing(View&, const Json&, const std::string&) { return true; }
@@ -276,8 +321,51 @@ class LayoutBuilder {
     return true;
   }
 
+  // A label's text and what it is to the objects beside it: the caption of
+  // one control ("for"), a word of a slider's scale ("scaleOf"), an arrow
+  // between two boxes ("joins": [from, to]) or a picture that points at
+  // nothing a face shows ("decorative"); at most one of them.
+  bool configureLabel(View& object, const Json& node, const std::string& path) {
+    auto& label = static_cast<TextField&>(object);
+    std::string title, labelFor, scaleOf;
+    bool decorative = false;
+    if (!read(node, "title", path, title) || !read(node, "for", path, labelFor) ||
+        !read(node, "scaleOf", path, scaleOf) || !read(node, "decorative", path, decorative))
+      return false;
+    const int stated = !labelFor.empty() + !scaleOf.empty() + node.contains("joins") + decorative;
+    if (stated > 1) {
+      error_ = path + ": a label is one of \"for\", \"scaleOf\", \"joins\" and \"decorative\"";
+      return false;
+    }
+    if (node.contains("joins")) {
+      const Json& joins = node["joins"];
+      if (!joins.is_array() || joins.size() != 2 || !std::ranges::all_of(joins, &Json::is_string)) {
+        error_ = path + ": \"joins\" must name two boxes";
+        return false;
+      }
+      label.setJoins({joins[0].get<std::string>(), joins[1].get<std::string>()});
+    }
+    label.setStringValue(std::move(title));
+    label.setLabelFor(std::move(labelFor));
+    label.setScaleOf(std::move(scaleOf));
+    label.setDecorative(decorative);
+    return true;
+  }
+
   bool configurePopUp(View& object, const Json& node, const std::string& path) {
     auto& popUp = static_cast<PopUpButton&>(object);
+    if (node.contains("cellOf")) {
+      const Json& cell = node["cellOf"];
+      const bool named = cell.is_object() && cell.size() == 2 && cell.contains("matrix") &&
+                         cell["matrix"].is_string() && cell.contains("tag") && cell["tag"].is_number_integer();
+      if (!named) {
+        error_ = path + ": \"cellOf\" must be {\"matrix\": name, \"tag\": cell tag}";
+        return false;
+      }
+      int tag = 0;
+      if (!read(cell, "tag", path + ".cellOf", tag)) return false;
+      popUp.setCellOf({cell["matrix"].get<std::string>(), tag});
+    }
     if (node.contains("items")) {
       if (!node["items"].is_array()) {
         error_ = path + ": \"items\" must be an array of titles";
@@ -439,14 +527,14 @@ const std::array<LayoutBuilder::KindEntry, 9>& LayoutBuilder::kinds() {
       {Kind::window, "window", make<Window>, {"children", "title"},
        &B::configureTitle<Window, &Window::setTitle>},
       {Kind::box, "box", make<Box>, {"children", "title"}, &B::configureTitle<Box, &Box::setTitle>},
-      {Kind::label, "label", make<TextField>, {"action", "enabled", "tag", "title"},
-       &B::configureTitle<TextField, &TextField::setStringValue>},
+      {Kind::label, "label", make<TextField>,
+       {"action", "enabled", "tag", "title", "for", "scaleOf", "joins", "decorative"}, &B::configureLabel},
       {Kind::button, "button", makeButton<Button::Type::push>,
        {"action", "enabled", "tag", "title", "state", "transparent", "role"}, &B::configureButton},
       {Kind::checkBox, "checkbox", makeButton<Button::Type::checkBox>,
        {"action", "enabled", "tag", "binding", "title", "state", "transparent"}, &B::configureButton},
-      {Kind::popUpButton, "popup", make<PopUpButton>, {"action", "enabled", "tag", "binding", "items", "selected"},
-       &B::configurePopUp},
+      {Kind::popUpButton, "popup", make<PopUpButton>,
+       {"action", "enabled", "tag", "binding", "items", "selected", "cellOf"}, &B::configurePopUp},
       {Kind::matrix, "matrix", make<Matrix>,
        {"action", "enabled", "tag", "binding", "rows", "columns", "cells", "selected", "allowsEmptySelection"},
        &B::configureMatrix},

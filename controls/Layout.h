@@ -32,6 +32,15 @@
 // matrix, slider: {"key": "QXColorMatch", "values": ["Fast", "Normal"]}, see
 // ui::Binding). Any other key is an error, so a typo does not pass silently.
 //
+// What the platform shows by placing objects, a face that arranges them
+// itself is told (see TextField.h, PopUpButton.h): a label's "for" (the name
+// of the control it is the caption of), "scaleOf" (the slider whose scale it
+// is a word of), "joins" (["fromBox", "toBox"]: an arrow between two boxes)
+// or "decorative": true (a picture that points at nothing a face shows); a
+// pop-up's "cellOf" ({"matrix": name, "tag": 1}: the matrix cell whose
+// choices it holds). Each names an object beside it (under the same parent)
+// of the kind it must be, or the layout does not load.
+//
 // Loading follows the platform: create every object; hand each top-level
 // object to the owner slot named by its outlet; connect outlets by name to
 // the owner's slots (a slot of another type connects nothing); connect

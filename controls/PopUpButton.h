@@ -35,9 +35,21 @@ class Menu {
   std::vector<MenuItem> items_;
 };
 
+// The matrix cell a pop-up stands for (the matrix's name and the cell's
+// tag): the pop-up holds that cell's choices, and a face that arranges the
+// controls itself names the pop-up by the cell.
+struct CellOf {
+  std::string matrix;
+  int tag = 0;
+  bool operator==(const CellOf&) const = default;
+};
+
 class PopUpButton : public Control {
  public:
   PopUpButton() : Control(Kind::popUpButton) {}
+
+  const std::optional<CellOf>& cellOf() const { return cellOf_; }
+  void setCellOf(CellOf cell) { cellOf_ = std::move(cell); }
 
   Menu& menu() { return menu_; }
   const Menu& menu() const { return menu_; }
@@ -74,6 +86,7 @@ class PopUpButton : public Control {
  private:
   Menu menu_;
   int selected_ = -1;
+  std::optional<CellOf> cellOf_;
 };
 
 }  // namespace ui

@@ -17,7 +17,6 @@ json object(const ui::View& view, const host::PrintSettings& settings) {
            {"transparent", false}};
   if (const auto* control = dynamic_cast<const ui::Control*>(&view)) {
     out["enabled"] = control->isEnabled();
-    // The page marks the control whose option a record names.
     // The page marks the control whose option a record names, and names a
     // control without a label of its own as the summary names its option.
     if (control->binding()) {
@@ -32,9 +31,15 @@ json object(const ui::View& view, const host::PrintSettings& settings) {
     case ui::Kind::box:
       out["title"] = static_cast<const ui::Box&>(view).title();
       break;
-    case ui::Kind::label:
-      out["title"] = static_cast<const ui::TextField&>(view).stringValue();
+    case ui::Kind::label: {
+      const auto& label = static_cast<const ui::TextField&>(view);
+      out["title"] = label.stringValue();
+      if (!label.labelFor().empty()) out["for"] = label.labelFor();
+      if (!label.scaleOf().empty()) out["scaleOf"] = label.scaleOf();
+      if (label.joins()) out["joins"] = {label.joins()->from, label.joins()->to};
+      if (label.isDecorative()) out["decorative"] = true;
       break;
+    }
     case ui::Kind::button:
     case ui::Kind::checkBox: {
       const auto& button = static_cast<const ui::Button&>(view);
@@ -47,6 +52,7 @@ json object(const ui::View& view, const host::PrintSettings& settings) {
       const auto& popUp = static_cast<const ui::PopUpButton&>(view);
       out["items"] = popUp.itemTitles();
       out["selected"] = popUp.indexOfSelectedItem();
+      if (popUp.cellOf()) out["cellOf"] = {{"matrix", popUp.cellOf()->matrix}, {"tag", popUp.cellOf()->tag}};
       break;
     }
     case ui::Kind::matrix: {
@@ -54,6 +60,7 @@ json object(const ui::View& view, const host::PrintSettings& settings) {
       json cells = json::array();
       for (const ui::ButtonCell* cell : matrix.cells())
         cells.push_back({{"title", cell->title()},
+                         {"tag", cell->tag()},
                          {"enabled", cell->isEnabled()},
                          {"transparent", cell->isTransparent()}});
       out["rows"] = matrix.numberOfRows();

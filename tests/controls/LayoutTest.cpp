@@ -244,6 +244,39 @@ TEST(Layout, InvalidLayoutsCreateNothingAndSayWhere) {
       {"pop-up items", R"({"objects": [{"kind": "popup", "items": [1]}]})", "array of titles"},
       {"pop-up selection", R"({"objects": [{"kind": "popup", "items": ["a"], "selected": 1}]})", "not an item index"},
       {"slider range", R"({"objects": [{"kind": "slider", "min": 2, "max": 0}]})", "min <= max"},
+      // What a label or pop-up says about the objects beside it names one of them.
+      {"caption of nothing",
+       R"({"objects": [{"kind": "view", "children": [{"kind": "label", "for": "quality"}]}]})",
+       "children[0] (): \"for\" names quality, which is no control beside it"},
+      {"caption of a box",
+       R"({"objects": [{"kind": "view", "children": [{"kind": "label", "for": "b"}, {"kind": "box", "id": "b"}]}]})",
+       "\"for\" names b, which is no control"},
+      {"caption of a control in another box",
+       R"({"objects": [{"kind": "view", "children": [{"kind": "label", "for": "p"},
+           {"kind": "box", "children": [{"kind": "popup", "id": "p"}]}]}]})",
+       "\"for\" names p, which is no control beside it"},
+      {"scale of a pop-up",
+       R"({"objects": [{"kind": "view", "children": [{"kind": "popup", "id": "p"},
+           {"kind": "label", "id": "fast", "scaleOf": "p"}]}]})",
+       "children[1] (fast): \"scaleOf\" names p, which is no slider beside it"},
+      {"arrow to a box elsewhere",
+       R"({"objects": [{"kind": "window", "children": [{"kind": "box", "id": "in"}, {"kind": "label", "joins": ["in", "out"]}]},
+                       {"kind": "window", "children": [{"kind": "box", "id": "out"}]}]})",
+       "\"joins\" names out, which is no box beside it"},
+      {"arrow with one end", R"({"objects": [{"kind": "label", "joins": ["in"]}]})", "\"joins\" must name two boxes"},
+      {"caption and picture", R"({"objects": [{"kind": "label", "for": "p", "decorative": true}]})",
+       "a label is one of"},
+      {"cell of no matrix",
+       R"({"objects": [{"kind": "view", "children": [{"kind": "popup", "id": "p", "cellOf": {"matrix": "m", "tag": 0}}]}]})",
+       "\"cellOf\" names m, which is no matrix beside it"},
+      {"cell the matrix lacks",
+       R"({"objects": [{"kind": "view", "children": [{"kind": "matrix", "id": "m", "cells": [{"tag": 0}]},
+           {"kind": "popup", "id": "p", "cellOf": {"matrix": "m", "tag": 1}}]}]})",
+       "\"cellOf\": m has no cell tagged 1"},
+      {"cell without its tag", R"({"objects": [{"kind": "popup", "cellOf": {"matrix": "m"}}]})",
+       "\"cellOf\" must be"},
+      {"cell of a check box", R"({"objects": [{"kind": "checkbox", "cellOf": {"matrix": "m", "tag": 0}}]})",
+       "unknown key \"cellOf\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,6 +291,40 @@ TEST(Layout, InvalidLayoutsCreateNothingAndSayWhere) {
     EXPECT_FALSE(view);
     EXPECT_FALSE(awake);
   }
+}
+
+// What a face that arranges the controls itself draws by: kept on the objects.
+TEST(Layout, KeepsWhatLabelsAndPopUpsAreToTheObjectsBesideThem) {
+  const char* const layout = R"({"objects": [{"kind": "window", "outlet": "w", "children": [
+      { "kind": "label", "title": "Task:", "for": "task" },
+      { "kind": "matrix", "outlet": "task", "cells": [{ "title": "Input", "tag": 3 }] },
+      { "kind": "box", "outlet": "in", "children": [
+          { "kind": "popup", "outlet": "profile", "cellOf": { "matrix": "inputs", "tag": 1 } },
+          { "kind": "matrix", "id": "inputs", "cells": [{ "tag": 0 }, { "tag": 1 }] },
+          { "kind": "label", "outlet": "down", "title": "\u2193", "decorative": true } ] },
+      { "kind": "label", "outlet": "arrow", "title": "\u2192", "joins": ["in", "out"] },
+      { "kind": "box", "outlet": "out", "children": [
+          { "kind": "slider", "outlet": "precision" },
+          { "kind": "label", "title": "Fast", "scaleOf": "precision" } ] } ] }]})";
+  std::unique_ptr<ui::Window> window;
+  ui::Connections table;
+  table.topLevel("w", window);
+  const auto report = ui::loadLayoutText(layout, table);
+  ASSERT_TRUE(report.loaded) << report.error;
+  const auto label = [&](std::string_view name) -> const ui::TextField& {
+    return dynamic_cast<const ui::TextField&>(*window->find(name));
+  };
+  const auto& children = window->subviews();
+  EXPECT_EQ(static_cast<const ui::TextField&>(*children[0]).labelFor(), "task");
+  EXPECT_EQ(dynamic_cast<const ui::PopUpButton&>(*window->find("profile")).cellOf(),
+            (ui::CellOf{"inputs", 1}));
+  EXPECT_TRUE(label("down").isDecorative());
+  EXPECT_EQ(label("arrow").joins(), (ui::Joins{"in", "out"}));
+  EXPECT_EQ(static_cast<const ui::TextField&>(*window->find("out")->subviews()[1]).scaleOf(), "precision");
+  // A label that states nothing is a text of its own.
+  EXPECT_EQ(label("arrow").labelFor(), "");
+  EXPECT_FALSE(label("arrow").isDecorative());
+  EXPECT_FALSE(label("down").joins());
 }
 
 TEST(Layout, IsFoundInTheBundleByName) {

@@ -100,7 +100,8 @@ TEST_F(ColorPanelLayout, MatrixCellsAreTaggedByChoicePositionAndTheSliderHasThre
 }
 
 // A copy of the bundle whose layout misspells one outlet: the panel's
-// control would be null, so loading its view must fail instead.
+// control would be null, so loading its view must fail instead. (An outlet
+// that a label names as its control fails the load itself.)
 TEST_F(ColorPanelLayout, AMisspeltOutletFailsTheLoad) {
   namespace fs = std::filesystem;
   const fs::path copy =
@@ -113,9 +114,9 @@ TEST_F(ColorPanelLayout, AMisspeltOutletFailsTheLoad) {
     std::ifstream in(layout);
     text.assign(std::istreambuf_iterator<char>(in), {});
   }
-  const std::string outlet = "\"outlet\": \"colorModeMatrix\"";
+  const std::string outlet = "\"outlet\": \"tonerSavingButton\"";
   ASSERT_NE(text.find(outlet), std::string::npos);
-  text.replace(text.find(outlet), outlet.size(), "\"outlet\": \"colourModeMatrix\"");
+  text.replace(text.find(outlet), outlet.size(), "\"outlet\": \"tonerSaverButton\"");
   std::ofstream(layout) << text;
 
   printext::PluginLoadResult loaded = printext::loadPlugin(copy);
@@ -129,9 +130,9 @@ TEST_F(ColorPanelLayout, AMisspeltOutletFailsTheLoad) {
     ADD_FAILURE() << "the panel loaded a layout with a misspelt outlet";
   } catch (const ui::ContractViolation& e) {
     const std::string what = e.what();
-    EXPECT_NE(what.find("outlet colourModeMatrix: the owner declares no such outlet"),
+    EXPECT_NE(what.find("outlet tonerSaverButton: the owner declares no such outlet"),
               std::string::npos) << what;
-    EXPECT_NE(what.find("outlet colorModeMatrix: not in the layout, stays null"),
+    EXPECT_NE(what.find("outlet tonerSavingButton: not in the layout, stays null"),
               std::string::npos) << what;
   }
   panels.reset();

@@ -263,6 +263,37 @@ TEST(SurfaceJson, StatesOfEachKindAndTheWindowsButtonsByTheirRoles) {
                             {{"value", 2}, {"choice", "Fine"}, {"text", "精細"}}}));
 }
 
+// The page draws by what the layout states; a label that states nothing
+// carries none of it.
+TEST(SurfaceJson, WhatLabelsAndPopUpsAreToTheObjectsBesideThem) {
+  ui::View view;
+  const auto label = [&](auto state) {
+    state(view.add(std::make_unique<ui::TextField>()));
+  };
+  label([](ui::TextField& l) { l.setLabelFor("profile"); });
+  label([](ui::TextField& l) { l.setScaleOf("precision"); });
+  label([](ui::TextField& l) { l.setJoins({"in", "out"}); });
+  label([](ui::TextField& l) { l.setDecorative(true); });
+  label([](ui::TextField& l) { l.setStringValue("Fine"); });
+  auto& popUp = view.add(std::make_unique<ui::PopUpButton>());
+  popUp.setCellOf({"inputs", 2});
+  auto& matrix = view.add(std::make_unique<ui::Matrix>());
+  matrix.setCells(1, 1);
+  matrix.cellAtIndex(0).setTag(2);
+  std::string why;
+  const auto settings = host::PrintSettings::openLocalized(QX_EXAMPLE_PPD, "en", &why);
+  ASSERT_TRUE(settings) << why;
+
+  const nlohmann::json children = surfaceJson(view, *settings)["children"];
+  EXPECT_EQ(children[0]["for"], "profile");
+  EXPECT_EQ(children[1]["scaleOf"], "precision");
+  EXPECT_EQ(children[2]["joins"], (nlohmann::json{"in", "out"}));
+  EXPECT_EQ(children[3]["decorative"], true);
+  for (const char* key : {"for", "scaleOf", "joins", "decorative"}) EXPECT_FALSE(children[4].contains(key)) << key;
+  EXPECT_EQ(children[5]["cellOf"], (nlohmann::json{{"matrix", "inputs"}, {"tag", 2}}));
+  EXPECT_EQ(children[6]["cells"][0]["tag"], 2);
+}
+
 TEST(DisplayText, ATextThatIsNotUtf8ShowsItsKeyword) {
   EXPECT_EQ(host::displayText("600 dpi", "600dpi"), "600 dpi");
   EXPECT_EQ(host::displayText("\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa", "High"), "\xe9\xab\x98\xe7\x94\xbb\xe8\xb3\xaa");
