@@ -41,10 +41,12 @@ std::mutex linkedLock;
 std::set<int> linkedPrinters;
 std::string appSocket;
 
-// The page's own files and requests, below its token.
-const char* const kPageNames[] = {"",          "index.html",    "style.css", "tables.js",
-                                  "words.js",  "app.js",        "api/state", "api/event",
-                                  "api/elsewhere", "api/save", "api/close", "api/revert"};
+// The page's own files (its modules import one another) and requests, below its token.
+const char* const kPageNames[] = {"",           "index.html",  "style.css",        "tables.js",
+                                  "words.js",   "page.js",     "requests.js",      "controls.js",
+                                  "surface.js", "records.js",  "administrator.js", "sheet.js",
+                                  "app.js",     "api/state",   "api/event",        "api/elsewhere",
+                                  "api/save",   "api/close",   "api/revert"};
 
 // The printer's IPP address on this machine: colorpanel-web reaches it through the
 // application's socket, and the print command it shows uses it as it stands.

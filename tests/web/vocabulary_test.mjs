@@ -1,18 +1,20 @@
 // The page against the tables the build writes for it from the host core's
 // and the controls' (tables.js): the page has words in the dialog's
 // languages and no other, every reason has its words in each, the page
-// words no reason the tables lack, and every
-// user input the page sends is named by the table's word, not spelt out.
+// words no reason the tables lack, and every user input any of the page's
+// modules sends is named by the table's word, not spelt out.
 //
-//   node vocabulary_test.js TABLES_JS WORDS_JS APP_JS
-"use strict";
-const fs = require("fs");
-const vm = require("vm");
+//   node vocabulary_test.mjs TABLES_JS PAGE_FOLDER
+import fs from "node:fs";
+import path from "node:path";
 
-const [tablesFile, wordsFile, appFile] = process.argv.slice(2);
-const { reasons, events, languages, words } = vm.runInNewContext(
-  fs.readFileSync(tablesFile, "utf8") + "\n" + fs.readFileSync(wordsFile, "utf8") +
-  "\n({ reasons, events, languages, words });", {});
+const [tablesFile, pageFolder] = process.argv.slice(2);
+// A module of the page by its text alone: the tables and the words import nothing.
+const loaded = (file) =>
+  import("data:text/javascript," + encodeURIComponent(fs.readFileSync(file, "utf8")));
+
+const { reasons, events, languages } = await loaded(tablesFile);
+const { words } = await loaded(path.join(pageFolder, "words.js"));
 
 const faults = [];
 const known = Object.keys(reasons);
@@ -29,8 +31,10 @@ for (const [language, texts] of Object.entries(words)) {
     if (!known.includes(reason)) faults.push(`${language}: words for ${reason}, which the table lacks`);
 }
 
-const sent = [...fs.readFileSync(appFile, "utf8").matchAll(/sendEvent\(\{\s*type:\s*([^,}]+)/g)]
-  .map((found) => found[1].trim());
+const modules = fs.readdirSync(pageFolder).filter((name) => name.endsWith(".js"));
+const sent = modules.flatMap((name) =>
+  [...fs.readFileSync(path.join(pageFolder, name), "utf8").matchAll(/sendEvent\(\{\s*type:\s*([^,}]+)/g)]
+    .map((found) => found[1].trim()));
 if (sent.length === 0) faults.push("the page sends no user input");
 for (const type of sent) {
   const named = /^events\.(\w+)$/.exec(type);

@@ -1,9 +1,9 @@
 // The page's words in each of the dialog's languages. A record is said by
 // its reason where it has one (every reason of tables.js has its words
-// here), else by its kind.
-"use strict";
+// here), else by its kind. A record that names a control carries the
+// control's name on the page as controlText.
 
-const words = {
+export const words = {
   en: {
     printer: "Printer:", summary: "Summary", others: "Other options",
     command: "Print command", copy: "Copy", copied: "Copied",
@@ -32,13 +32,13 @@ const words = {
       ownDefaults: (r, list) => `Your own defaults for ${r.queue} still apply to your jobs: ${list}. To change them, save as your defaults too.`,
       choiceList: (choices) => choices.map((c) => `${c.optionText} ${c.choiceText}`).join(", "),
 
-      // Every reason of the host core's table (reasons.js), by its word.
+      // Every reason of the host core's table (tables.js), by its word.
       reasons: {
         startupConflict: (r, w) => `As started: ${w[r.kind](r)}`,
         input: (r, w) => w.refusedInput,
         clamped: (r) => r.value > r.limit
-          ? `${controlName(r.control)} is at most ${r.limit}: ${r.value} became ${r.limit}.`
-          : `${controlName(r.control)} is at least ${r.limit}: ${r.value} became ${r.limit}.`,
+          ? `${r.controlText} is at most ${r.limit}: ${r.value} became ${r.limit}.`
+          : `${r.controlText} is at least ${r.limit}: ${r.value} became ${r.limit}.`,
         unknown: (r, w) => r.optionText ? w.refused(r) : w.refusedInput,
         noOption: (r, w) => w.refusedInput,
         noChoice: (r, w) => w.refusedInput,
@@ -94,8 +94,8 @@ const words = {
         startupConflict: (r, w) => `起動時の設定について: ${w[r.kind](r)}`,
         input: (r, w) => w.refusedInput,
         clamped: (r) => r.value > r.limit
-          ? `「${controlName(r.control)}」の上限は ${r.limit} のため、${r.value} を ${r.limit} にしました。`
-          : `「${controlName(r.control)}」の下限は ${r.limit} のため、${r.value} を ${r.limit} にしました。`,
+          ? `「${r.controlText}」の上限は ${r.limit} のため、${r.value} を ${r.limit} にしました。`
+          : `「${r.controlText}」の下限は ${r.limit} のため、${r.value} を ${r.limit} にしました。`,
         unknown: (r, w) => r.optionText ? w.refused(r) : w.refusedInput,
         noOption: (r, w) => w.refusedInput,
         noChoice: (r, w) => w.refusedInput,
@@ -120,7 +120,3 @@ const words = {
     },
   },
 };
-
-// A control's name as the page gives it to assistive technology.
-const controlName = (name) =>
-  document.querySelector(`[data-name="${CSS.escape(name)}"]`)?.getAttribute("aria-label") || "";
