@@ -58,6 +58,15 @@ std::size_t transferAll(std::size_t count, Transfer transfer) {
   return done;
 }
 
+// Repeats a call that a signal interrupted.
+template <typename Call>
+ssize_t retried(Call call) {
+  for (;;) {
+    const ssize_t result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
 std::string shortCopyCause(int error) {
   return error != 0 ? std::strerror(error) : "the job file became shorter while it was copied";
 }
@@ -203,20 +212,91 @@ void JobTargets::seeFileEnd(off_t reached) {
   }
 }
 
-// From a spool file every target gets the data straight from the page cache, the saved
-// file exactly the bytes the printer got. On a failure the input is left where all live
-// targets agree, and the read and write loop meets and names the same error.
+// With the printer and the saved file as targets, the printer gets the data without a copy
+// where the kernel can move it, and the bytes are read once, for the check and the file.
+// It stops at the end of the input or at the first failure, where both targets agree, and
+// the loops after it meet the end or name the error.
+void JobTargets::sendToBoth() {
+  struct stat info {};
+  if (!toStdout() || file() == nullptr || ::fstat(input_, &info) != 0) return;
+  if (S_ISREG(info.st_mode))
+    sendSpoolFileToBoth(info.st_size);
+  else if (S_ISFIFO(info.st_mode) && isPipe(STDOUT_FILENO))
+    lendToPrinter();
+}
+
+// Between pipes, tee() hands the printer a stretch of the input's bytes, which are then read
+// block by block for the check and the file.
+void JobTargets::lendToPrinter() {
+  while (toStdout() && file() != nullptr) {
+    const ssize_t lent = retried([&] { return ::tee(input_, STDOUT_FILENO, kSpliceLength, 0); });
+    if (lent <= 0) return;
+    for (auto left = static_cast<std::size_t>(lent); left > 0;) {
+      const std::size_t wanted = std::min(left, sizeof copyBlock);
+      const std::size_t got = transferAll(
+          wanted, [&](std::size_t done, std::size_t rest) { return ::read(input_, copyBlock + done, rest); });
+      documentEnd_.see({copyBlock, got});
+      // The printer has bytes that neither the check nor the file will see.
+      if (got < wanted) {
+        lentLost_ = true;
+        if (file() != nullptr) discardSavedFile("the job could not be read");
+        return;
+      }
+      left -= got;
+      if (file() == nullptr) continue;
+      if (const int error = writeAll(fileno(file()), copyBlock, got)) discardSavedFile(std::strerror(error));
+    }
+  }
+}
+
+// From a spool file the printer gets each stretch straight from the page cache; the stretch
+// is then read back block by block, for the check and the file.
+void JobTargets::sendSpoolFileToBoth(off_t size) {
+  off_t offset = ::lseek(input_, 0, SEEK_CUR);
+  if (offset < 0) return;
+  while (offset < size && toStdout() && file() != nullptr) {
+    const off_t until = std::min<off_t>(offset + static_cast<off_t>(kSpliceLength), size);
+    const off_t reached = sendRange(STDOUT_FILENO, input_, offset, until).reached;
+    // Every byte the printer got is seen, whatever became of the file.
+    while (offset < reached) {
+      const auto wanted = static_cast<std::size_t>(std::min<off_t>(reached - offset, sizeof copyBlock));
+      int readError = 0;
+      const std::size_t got = transferAll(wanted, [&](std::size_t done, std::size_t left) {
+        const ssize_t now = ::pread(input_, copyBlock + done, left, offset + static_cast<off_t>(done));
+        if (now < 0 && errno != EINTR) readError = errno;
+        return now;
+      });
+      documentEnd_.see({copyBlock, got});
+      offset += static_cast<off_t>(got);
+      if (got < wanted) {
+        // The printer got bytes that neither the check nor the file will see.
+        lentLost_ = true;
+        if (file() != nullptr) discardSavedFile(shortCopyCause(readError));
+        break;
+      }
+      if (file() == nullptr) continue;
+      if (const int error = writeAll(fileno(file()), copyBlock, got)) discardSavedFile(std::strerror(error));
+    }
+    offset = reached;
+    readUntil_ = offset;
+    if (reached < until) break;
+  }
+  ::lseek(input_, offset, SEEK_SET);
+}
+
+// From a spool file a single target gets the data straight from the page cache, read back
+// stretch by stretch for the check. On a failure the input is left where the target got to,
+// and the read and write loop meets and names the same error.
 void JobTargets::sendFromSpoolFile() {
   struct stat info {};
   off_t offset = ::lseek(input_, 0, SEEK_CUR);
   if (offset < 0 || ::fstat(input_, &info) != 0 || !S_ISREG(info.st_mode)) return;
-  while (offset < info.st_size && (toStdout() || file() != nullptr)) {
+  // Two targets still alive here are kept in step by the read and write loop.
+  if (toStdout() == (file() != nullptr)) return;
+  const int target = toStdout() ? STDOUT_FILENO : fileno(file());
+  while (offset < info.st_size) {
     const off_t until = std::min<off_t>(offset + static_cast<off_t>(kSpliceLength), info.st_size);
-    const off_t reached = sendRange(toStdout() ? STDOUT_FILENO : fileno(file()), input_, offset, until).reached;
-    if (toStdout() && file() != nullptr) {
-      if (const SentRange copy = sendRange(fileno(file()), input_, offset, reached); copy.reached < reached)
-        discardSavedFile(shortCopyCause(copy.error));
-    }
+    const off_t reached = sendRange(target, input_, offset, until).reached;
     offset = reached;
     seeFileEnd(offset);
     if (reached < until) break;
@@ -240,6 +320,7 @@ bool JobTargets::copyToTargets() {
     if (isPipe(fd)) ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kWidePipeSize));
   if (!writeToTargets(copyBlock, blockSize_)) return true;
   if (splicedToPrinter()) return inputEnded_ = true;
+  sendToBoth();
   sendFromSpoolFile();
   for (;;) {
     if (!readBlock()) return false;

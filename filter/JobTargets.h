@@ -55,6 +55,9 @@ class JobTargets {
   std::size_t moveToPrinter(std::size_t length);
   bool seeLentBytes(int lentOut, std::size_t count);
   void seeFileEnd(off_t reached);
+  void sendToBoth();
+  void lendToPrinter();
+  void sendSpoolFileToBoth(off_t size);
   void sendFromSpoolFile();
   void reportCutDocument();
   bool writeToTargets(const char* data, std::size_t size);

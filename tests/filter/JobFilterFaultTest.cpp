@@ -109,6 +109,22 @@ TEST_F(JobFilterFaults, EachFaultFailsClearlyAndLeavesNothingMisleading) {
        },
        0, "ERROR: Unable to save the job to " + kSavePath + ": File too large; the partial file was removed\n",
        Sent::NotCaptured, 0},
+      {"disk full while printing and saving, between pipes", "QXFileOutput=PrintSave",
+       [](FilterInvocation& call, const TempDir&, const TempDir&) {
+         call.input = kLargeJob;
+         call.inputThroughPipe = true;
+         call.stdoutThroughPipe = true;
+         call.fileSizeLimit = 256 << 10;
+       },
+       0, "ERROR: Unable to save the job to " + kSavePath + ": File too large; the partial file was removed\n",
+       Sent::NotCaptured, 0},
+      {"printer side gone, job printed and saved between pipes", "QXFileOutput=PrintSave",
+       [](FilterInvocation& call, const TempDir&, const TempDir&) {
+         call.input = kLargeJob;
+         call.inputThroughPipe = true;
+         call.stdoutBrokenPipe = true;
+       },
+       1, "ERROR: Unable to write the job to the printer: Broken pipe\n", Sent::NotCaptured, 1},
       {"cache folder replaced by a link", "QXFileOutput=Save",
        [](FilterInvocation&, const TempDir& w, const TempDir& c) {
          std::filesystem::create_directory(w.path() / "elsewhere");
