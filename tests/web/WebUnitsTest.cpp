@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <vector>
 
 #include "Answer.h"
 #include "ConnectionGate.h"
 #include "Language.h"
 #include "OtherOptions.h"
+#include "PageFiles.h"
 #include "PrintSettings.h"
 #include "RequestGuard.h"
 #include "SurfaceJson.h"
@@ -292,6 +295,27 @@ TEST(SurfaceJson, WhatLabelsAndPopUpsAreToTheObjectsBesideThem) {
   for (const char* key : {"for", "scaleOf", "joins", "decorative"}) EXPECT_FALSE(children[4].contains(key)) << key;
   EXPECT_EQ(children[5]["cellOf"], (nlohmann::json{{"matrix", "inputs"}, {"tag", 2}}));
   EXPECT_EQ(children[6]["cells"][0]["tag"], 2);
+}
+
+// The server can send every file of page/ and the build's tables, each with
+// the type a browser takes it as: modules load only as JavaScript.
+TEST(PageFiles, EveryFileOfThePageWithItsType) {
+  std::vector<std::filesystem::path> names{"tables.js"};
+  for (const auto& entry : std::filesystem::directory_iterator(QX_PAGE_DIR))
+    names.push_back(entry.path().filename());
+  const std::map<std::filesystem::path, std::string_view> types{{".html", "text/html; charset=utf-8"},
+                                                                {".css", "text/css; charset=utf-8"},
+                                                                {".js", "text/javascript; charset=utf-8"}};
+  for (const std::filesystem::path& name : names) {
+    SCOPED_TRACE(name);
+    const PageFile* file = pageFile(name.string());
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(types.contains(name.extension()));
+    EXPECT_EQ(file->contentType, types.at(name.extension()));
+    EXPECT_FALSE(file->content.empty());
+  }
+  EXPECT_EQ(pageFile(""), pageFile("index.html"));
+  EXPECT_EQ(pageFile("app"), nullptr);
 }
 
 TEST(DisplayText, ATextThatIsNotUtf8ShowsItsKeyword) {
