@@ -8,6 +8,14 @@
 namespace host {
 namespace {
 
+// The dialog's languages as a person reads them: "en or ja".
+std::string spokenLanguages() {
+  std::string list;
+  for (std::size_t i = 0; i < kLanguages.size(); ++i)
+    list += std::string(i == 0 ? "" : i + 1 == kLanguages.size() ? " or " : ", ") + std::string(kLanguages[i]);
+  return list;
+}
+
 bool letters(std::string_view text, std::size_t count) {
   return text.size() == count &&
          std::ranges::all_of(text, [](unsigned char c) { return std::isalpha(c) != 0; });
@@ -45,12 +53,12 @@ void addDialogOptions(CLI::App& app, DialogOptions& options) {
   app.add_option_function<std::string>(
          "--lang",
          [&options](const std::string& given) { options.language = dialogLanguage(given); },
-         "the panel's language: en or ja (en_US, ja_JP.UTF-8... too)")
+         "the panel's language: " + spokenLanguages() + ", also as a locale (language_REGION.charset)")
       ->type_name("LANG")
       ->check(CLI::Validator(
           [](std::string& given) {
             return dialogLanguage(given) ? std::string()
-                                         : "the panel speaks en or ja, not \"" + given + "\"";
+                                         : "the panel speaks " + spokenLanguages() + ", not \"" + given + "\"";
           },
           "", ""));
   app.add_option("--plugin", options.plugin, "the colour panel bundle (default: the installed one)")

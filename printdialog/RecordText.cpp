@@ -1,5 +1,8 @@
 #include "RecordText.h"
 
+#include "CommandLine.h"
+#include "Languages.h"
+
 namespace printdialog {
 namespace {
 
@@ -138,8 +141,11 @@ std::string japanese(const Record& record) {
 
 }  // namespace
 
+static_assert(static_cast<std::size_t>(Words::japanese) + 1 == host::kLanguages.size());
+
 Words wordsFor(const std::optional<std::string>& language) {
-  return language && language->starts_with("ja") ? Words::japanese : Words::english;
+  const std::optional<std::string> named = language ? host::dialogLanguage(*language) : std::nullopt;
+  return static_cast<Words>(host::languageIndex(named.value_or("")));
 }
 
 std::string recordLine(const Record& record, Words words) {

@@ -9,9 +9,11 @@
 
 namespace printdialog {
 
+// In the order of the dialog's languages (host/Languages.h).
 enum class Words { english, japanese };
 
-// Japanese for a language that names it ("ja", "ja_JP.UTF-8"), else English.
+// The words of the dialog's language a language names ("ja", "ja_JP.UTF-8"),
+// else of the first.
 Words wordsFor(const std::optional<std::string>& language);
 
 // One line, indented as the host's notes are.

@@ -2,11 +2,13 @@
 
 #include <sodium.h>
 
+#include <array>
 #include <cstring>
 
 #include "AppContext.h"
 #include "SecretStore.h"
 #include "UserLogin.h"
+#include "host/Languages.h"
 
 namespace {
 
@@ -23,10 +25,8 @@ const Field kFields[] = {
     {"com.corvalt.print.SecurePrint.Password", "secure-password", "Secure print password", true},
 };
 
-struct Text {
-  const char* english;
-  const char* japanese;
-};
+// Each text in the dialog's languages, in their order: English first.
+using Text = std::array<const char*, host::kLanguages.size()>;
 
 const Text kTexts[] = {
     {"My Print Secrets", "印刷用の秘密情報"},
@@ -47,12 +47,16 @@ const Text kTexts[] = {
      "これらはご自身のジョブにだけ使われ、再び表示されることはありません。"},
 };
 
-// The browser's first language decides; Japanese, else English.
-const char* text(pappl_client_t* client, const char* english) {
+// The language the browser prefers, as the colour panel's page picks it: its place in
+// the dialog's languages. Read before the answer starts, which clears the request's fields.
+std::size_t languageOf(pappl_client_t* client) {
   const char* accepted = httpGetField(papplClientGetHTTP(client), HTTP_FIELD_ACCEPT_LANGUAGE);
-  if (accepted == nullptr || std::strncmp(accepted, "ja", 2) != 0) return english;
+  return host::languageIndex(host::panelLanguage(accepted != nullptr ? accepted : ""));
+}
+
+const char* text(std::size_t language, const char* english) {
   for (const Text& entry : kTexts)
-    if (std::strcmp(entry.english, english) == 0) return entry.japanese;
+    if (std::strcmp(entry.front(), english) == 0) return entry[language];
   return english;
 }
 
@@ -103,35 +107,36 @@ bool serveSecretsPage(pappl_client_t* client, void* data) {
   if (!login.valid || !isStorableUser(login.user))
     return papplClientRespond(client, HTTP_STATUS_UNAUTHORIZED, nullptr, nullptr, 0, 0);
 
+  const std::size_t language = languageOf(client);
   const char* message = nullptr;
   if (papplClientGetMethod(client) == HTTP_STATE_POST) message = applyForm(client, context, login.user);
   const Secrets kept = readSecrets(context.folders.secrets, login.user);
 
   papplClientRespond(client, HTTP_STATUS_OK, nullptr, "text/html", 0, 0);
-  papplClientHTMLHeader(client, text(client, "My Print Secrets"), 0);
+  papplClientHTMLHeader(client, text(language, "My Print Secrets"), 0);
   papplClientHTMLPrintf(client, "<div class=\"content\"><div class=\"row\"><div class=\"col-12\"><h1 class=\"title\">%s</h1>\n",
-                        text(client, "My Print Secrets"));
+                        text(language, "My Print Secrets"));
   papplClientHTMLPuts(client, "<p>");
   papplClientHTMLEscape(client, login.user.c_str(), 0);
-  papplClientHTMLPrintf(client, ": %s</p>\n", text(client, "These are used only for your own jobs and are never shown again."));
-  if (message != nullptr) papplClientHTMLPrintf(client, "<p role=\"status\"><strong>%s</strong></p>\n", text(client, message));
+  papplClientHTMLPrintf(client, ": %s</p>\n", text(language, "These are used only for your own jobs and are never shown again."));
+  if (message != nullptr) papplClientHTMLPrintf(client, "<p role=\"status\"><strong>%s</strong></p>\n", text(language, message));
   papplClientHTMLStartForm(client, kSecretsPath, false);
   papplClientHTMLPrintf(client, "<p>%s</p><table class=\"form\"><tbody>\n",
-                        text(client, "Leave a field empty to keep what is kept; tick Remove to remove it."));
+                        text(language, "Leave a field empty to keep what is kept; tick Remove to remove it."));
   for (const Field& field : kFields) {
     const bool isKept = kept.contains(field.option);
     papplClientHTMLPrintf(client,
                           "<tr><th><label for=\"%s\">%s</label></th><td><input type=\"%s\" id=\"%s\" name=\"%s\" "
                           "autocomplete=\"off\" aria-describedby=\"%s-state\"> <span id=\"%s-state\">%s</span>",
-                          field.form, text(client, field.label), field.hidden ? "password" : "text", field.form,
-                          field.form, field.form, field.form, text(client, isKept ? "Kept" : "Not kept"));
+                          field.form, text(language, field.label), field.hidden ? "password" : "text", field.form,
+                          field.form, field.form, field.form, text(language, isKept ? "Kept" : "Not kept"));
     if (isKept)
       papplClientHTMLPrintf(client, " <label><input type=\"checkbox\" name=\"%s-remove\"> %s</label>", field.form,
-                            text(client, "Remove"));
+                            text(language, "Remove"));
     papplClientHTMLPuts(client, "</td></tr>\n");
   }
   papplClientHTMLPrintf(client, "<tr><th></th><td><input type=\"submit\" value=\"%s\"></td></tr></tbody></table></form>\n",
-                        text(client, "Save"));
+                        text(language, "Save"));
   papplClientHTMLPuts(client, "</div></div></div>\n");
   papplClientHTMLFooter(client);
   return true;

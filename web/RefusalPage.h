@@ -10,7 +10,7 @@
 
 namespace web {
 
-// `language` "ja" gives Japanese, anything else English. `page` is the
+// In `language`, one of the dialog's (host/Languages.h), else the first. `page` is the
 // page's full address, used only when verdict.hasToken.
 std::string refusalPage(const Verdict& verdict, std::string_view language,
                         const std::string& origin, const std::string& page);

@@ -9,6 +9,7 @@
 
 #include "AppPrinterAccess.h"
 #include "Dialog.h"
+#include "Languages.h"
 #include "OpenInBrowser.h"
 #include "PluginFolder.h"
 #include "QueueAccess.h"
@@ -85,7 +86,7 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
   // Without --lang the browser picks the language, not the environment of
   // the program; English until it does.
   setup.session = {{}, pluginFolder(args, invokedAs), args.dialog.jobOptions,
-                   args.dialog.language.value_or("en"), true};
+                   args.dialog.language.value_or(std::string(host::kLanguages.front())), true};
   setup.languageFixed = args.dialog.language.has_value();
   // Held until the end: the session reads the queue's PPD from it again
   // when the browser's language reopens the panel.

@@ -59,9 +59,9 @@ struct WebAnswer {
 };
 
 // A page of the application as a browser asks for it, logged in with HTTP Basic; a form
-// is POSTed when given.
+// is POSTed when given, and the browser's languages sent when given.
 WebAnswer webPage(const PrinterAppServer& app, const std::string& path, const Login& login,
-                  const std::string& form = "") {
+                  const std::string& form = "", const std::string& languages = "") {
   WebAnswer answer;
   http_t* http = httpConnect2("127.0.0.1", app.port(), nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000,
                               nullptr);
@@ -71,6 +71,7 @@ WebAnswer webPage(const PrinterAppServer& app, const std::string& path, const Lo
   httpEncode64_2(encoded.data(), static_cast<int>(encoded.size()), pair.c_str(), static_cast<int>(pair.size()));
   httpClearFields(http);
   httpSetField(http, HTTP_FIELD_AUTHORIZATION, (std::string("Basic ") + encoded.data()).c_str());
+  if (!languages.empty()) httpSetField(http, HTTP_FIELD_ACCEPT_LANGUAGE, languages.c_str());
   bool sent = false;
   if (form.empty()) {
     sent = httpGet(http, path.c_str()) == 0;
@@ -209,6 +210,24 @@ TEST_F(Secrets, ThePageShowsOnlyThatTheyAreKept) {
 
   const WebAnswer wrong = webPage(*app, "/secrets", {login().user, login().password + "x"});
   EXPECT_EQ(wrong.status, HTTP_STATUS_UNAUTHORIZED);
+}
+
+TEST_F(Secrets, ThePageSpeaksTheLanguageTheBrowserPrefersOfEnglishAndJapanese) {
+  const struct {
+    const char* languages;
+    const char* title;
+  } cases[] = {
+      {"ja-JP,en;q=0.5", "印刷用の秘密情報"},
+      {"de-DE,ja;q=0.5,en;q=0.4", "印刷用の秘密情報"},
+      {"en-GB,ja;q=0.5", "My Print Secrets"},
+      {"fr", "My Print Secrets"},
+  };
+  for (const auto& [languages, title] : cases) {
+    const WebAnswer page = webPage(*app, "/secrets", login(), "", languages);
+    ASSERT_EQ(page.status, HTTP_STATUS_OK) << languages;
+    EXPECT_NE(page.body.find(std::string("<h1 class=\"title\">") + title + "</h1>"), std::string::npos)
+        << languages << "\n" << page.body;
+  }
 }
 
 TEST_F(Secrets, TheKeptPasswordReachesOnlyThePrinter) {
