@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "Languages.h"
 #include "OtherOptions.h"
 #include "Report.h"
 #include "SurfaceJson.h"
@@ -172,11 +173,7 @@ void Dialog::carryOut(Job& job) {
         return job.answer(failure(host::Reason::noUserDefaults));
       if (window) return windowOpen();
       if (savingJob_) return job.answer(failure(host::Reason::saveUnderWay));
-      if (setup_.saveInBackground) return startSave(std::move(job));
-      const std::vector<host::MarkedChoice> choices = session_->jobChoices();
-      const std::vector<host::MarkedChoice> marked = session_->settings().markedChoices();
-      SaveOutcome outcome{setup_.save(job.save, choices, session_->settings()), {}};
-      return finishSave(job, std::move(outcome), choices, marked);
+      return startSave(std::move(job));
     }
     case Job::Kind::revert: {
       if (!canSave()) return job.answer(failure(host::Reason::notSaveable));
@@ -248,6 +245,8 @@ void Dialog::giveUpSave() {
 void Dialog::finishSave(Job& job, SaveOutcome outcome, const std::vector<host::MarkedChoice>& choices,
                         const std::vector<host::MarkedChoice>& marked) {
   host::Record record = std::move(outcome.record);
+  if (outcome.refused)
+    record.subject = session_->settings().named(outcome.refused->option, outcome.refused->choice);
   if (record.kind == host::Record::Kind::saved) {
     keepSaved(choices, marked, outcome.ownDefaults);
     for (const host::MarkedChoice& own : outcome.ownDefaults)
@@ -311,7 +310,7 @@ json Dialog::state(std::optional<long> event) {
   return {{"printer", session_->printerName()},
           {"panel", session_->panelName()},
           {"queue", setup_.queue ? json(*setup_.queue) : json(nullptr)},
-          {"language", setup_.session.language.value_or("en")},
+          {"language", setup_.session.language.value_or(std::string(host::kLanguages.front()))},
           {"canSave", canSave()},
           {"saving", savingJob_.has_value()},
           {"saveTo", saveTargets()},

@@ -53,6 +53,9 @@ inline constexpr std::chrono::seconds kSaveDeadline{15};
 struct SaveOutcome {
   host::Record record{host::Record::Kind::failed};
   std::vector<host::MarkedChoice> ownDefaults;
+  // Refused: the job's choice the print service named, which the dialog
+  // gives the PPD's texts in the panel's language.
+  std::optional<host::MarkedChoice> refused;
 };
 
 struct Job {
@@ -79,13 +82,10 @@ struct Job {
 
 // Stores the panel's choices (the job's, Session::jobChoices) for the
 // printer: a saved record, or a failed or refused one saying why (the print
-// service refuses, wants a password, cannot be reached). The settings give
-// the PPD's texts for a record that names a choice.
-using SaveChoices = std::function<host::Record(const SaveRequest& request,
-                                               const std::vector<host::MarkedChoice>& choices,
-                                               const host::PrintSettings& settings)>;
-// The same for a print service that may keep the dialog waiting: called on
-// a thread of its own, it uses nothing but its arguments.
+// service refuses, wants a password, cannot be reached). The print service
+// may keep it waiting: it is called on a thread of its own, which may
+// outlive the dialog, and shares nothing with the dialog's thread but its
+// arguments and what it guards itself.
 using SaveInBackground = std::function<SaveOutcome(const SaveRequest& request,
                                                    const std::vector<host::MarkedChoice>& choices)>;
 // The command that prints with the job's choices, as shell words.
@@ -102,8 +102,7 @@ struct DialogSetup {
   // The printer shown (a CUPS queue, an application's printer), for the
   // print command and for saving.
   std::optional<std::string> queue;
-  // Both absent: nothing can be saved (a PPD file).
-  SaveChoices save;
+  // Absent: nothing can be saved (a PPD file).
   SaveInBackground saveInBackground;
   // False: the printer keeps no user's own defaults, only its own.
   bool userDefaults = true;
@@ -147,7 +146,7 @@ class Dialog : public ui::EventSource {
   void pickLanguage(const std::string& language);
   void finishEvent();
   void carryOut(Job& job);
-  bool canSave() const { return setup_.save || setup_.saveInBackground; }
+  bool canSave() const { return static_cast<bool>(setup_.saveInBackground); }
   void startSave(Job job);
   // A save's outcome: answered to its request when it is still waited for.
   void takeSaveOutcome(Job& done);

@@ -74,10 +74,7 @@ SaveInBackground queueSaver(std::string queue) {
                                              credentials ? &*credentials : nullptr);
     SaveOutcome outcome;
     outcome.record = host::Record(saved ? host::Record::Kind::saved : host::Record::Kind::failed,
-                                  saved ? host::Reason::none
-                                        : host::reasonNamed(cupsqueue::refusalReason())
-                                              .value_or(host::Reason::failed),
-                                  error);
+                                  saved ? host::Reason::none : cupsqueue::refusalReason(), error);
     outcome.record.queue = queue;
     outcome.record.to = request.to == SaveTarget::user ? "user" : "printer";
     if (saved && request.to == SaveTarget::printer)

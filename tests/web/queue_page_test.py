@@ -16,14 +16,13 @@ import signal
 import socket
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from webprogram import BrowserPage, WebProgram, wait_until
+from webprogram import BrowserPage, HangingRelay, WebProgram, wait_until
 
 PROGRAM, PLUGIN, QUEUE = sys.argv[1:4]
 del sys.argv[1:4]
@@ -276,45 +275,24 @@ class HungScheduler:
 
     @classmethod
     def setUpClass(cls):
-        cls.scheduler = os.environ["CUPS_SERVER"]
-        cls.listener = socket.socket()
-        cls.listener.bind(("127.0.0.1", 0))
-        cls.listener.listen(64)
-        cls.hanging = threading.Event()
-        cls.held = []
-        threading.Thread(target=cls.serve, daemon=True).start()
+        scheduler = os.environ["CUPS_SERVER"]
+
+        def connect():
+            upstream = socket.socket(socket.AF_UNIX)
+            upstream.connect(scheduler)
+            return upstream
+        cls.relay = HangingRelay(connect)
         super().setUpClass()
 
-    @classmethod
-    def serve(cls):
-        while True:
-            client, _ = cls.listener.accept()
-            if cls.hanging.is_set():
-                cls.held.append(client)
-                continue
-            upstream = socket.socket(socket.AF_UNIX)
-            upstream.connect(cls.scheduler)
-            for one, other in ((client, upstream), (upstream, client)):
-                threading.Thread(target=cls.pass_on, args=(one, other), daemon=True).start()
-
-    @staticmethod
-    def pass_on(source, sink):
-        try:
-            while data := source.recv(65536):
-                sink.sendall(data)
-            sink.shutdown(socket.SHUT_WR)
-        except OSError:
-            pass
-
     def setUp(self):
-        self.hanging.clear()
+        self.relay.hanging.clear()
         super().setUp()
 
     def program_args(self):
         return ["--queue", QUEUE, "--plugin", PLUGIN, *self.args]
 
     def program_env(self):
-        return {"CUPS_SERVER": "127.0.0.1:%d" % self.listener.getsockname()[1]}
+        return {"CUPS_SERVER": "127.0.0.1:%d" % self.relay.port}
 
     def saving_shown(self):
         """What the page says of a save, and whether either save button takes a press."""
@@ -323,7 +301,7 @@ class HungScheduler:
                   for button in ("save-user", "save-printer")))
 
     def test_a_save_the_scheduler_never_answers_ends_after_its_deadline(self):
-        self.hanging.set()
+        self.relay.hanging.set()
         self.act("tonerSavingButton")
         started = time.monotonic()
         self.browser.find_element(By.ID, "save-user").click()
@@ -342,7 +320,7 @@ class HungScheduler:
         self.assertEqual(self.saving_shown(), ("", True, True))
 
     def test_stopping_during_a_hung_save_waits_for_nothing(self):
-        self.hanging.set()
+        self.relay.hanging.set()
         self.browser.find_element(By.ID, "save-printer").click()
         wait_until(lambda: self.saving_shown()[0] == self.words["saving"], what="the save under way")
         stopping = time.monotonic()

@@ -8,9 +8,11 @@ import pty
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import termios
+import threading
 import time
 import unittest
 import urllib.error
@@ -85,6 +87,46 @@ class WebProgram:
             os.close(self.terminal)
             self.terminal = None
         return self.process.returncode, out, err
+
+
+class HangingRelay:
+    """A listener on 127.0.0.1 that passes each connection on to the socket
+    `connect()` opens until `hanging` is set, then accepts connections and
+    never answers them."""
+
+    def __init__(self, connect):
+        self.connect = connect
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(64)
+        self.port = self.listener.getsockname()[1]
+        self.hanging = threading.Event()
+        self.held = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            client, _ = self.listener.accept()
+            if self.hanging.is_set():
+                self.held.append(client)
+                continue
+            threading.Thread(target=self.join, args=(client, self.connect()), daemon=True).start()
+
+    def join(self, client, upstream):
+        with client, upstream:
+            back = threading.Thread(target=self.pass_on, args=(upstream, client), daemon=True)
+            back.start()
+            self.pass_on(client, upstream)
+            back.join()
+
+    @staticmethod
+    def pass_on(source, sink):
+        try:
+            while data := source.recv(65536):
+                sink.sendall(data)
+            sink.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
 
 
 @contextlib.contextmanager

@@ -126,7 +126,7 @@ SetOutcome setVendorDefaults(const AppPrinter& printer, const std::vector<cupsqu
   SetOutcome outcome;
   const cupsqueue::Connection http = connect(printer, &outcome.message);
   if (!http) {
-    outcome.reason = "unreachable";
+    outcome.reason = host::Reason::unreachable;
     return outcome;
   }
   ipp_t* request = newRequest(IPP_OP_SET_PRINTER_ATTRIBUTES, printer);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VendorChoices.h"
+#include "host/Reason.h"
 #include "web/queue/Credentials.h"
 #include "web/queue/QueueSource.h"
 
@@ -46,9 +47,8 @@ std::optional<VendorValues> fetchVendorDefaults(const AppPrinter& printer, std::
 
 struct SetOutcome {
   bool set = false;
-  // Why not, as for a queue (cupsqueue::refusalReason): "needsAuth",
-  // "forbidden", "unreachable", else "refused".
-  std::string reason;
+  // Why not, as for a queue (cupsqueue::refusalReason).
+  host::Reason reason = host::Reason::none;
   // The application's words when it did not: its status-message or
   // libcups's reason ("Unauthorized", "Forbidden").
   std::string message;

@@ -55,17 +55,17 @@ void forgetAuthorization(http_t* http, const Credentials& credentials) {
       wipeBytes(const_cast<char*>(block.data()) + at, text.size());
 }
 
-std::string refusalReason() {
+host::Reason refusalReason() {
   switch (cupsLastError()) {
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
-      return "needsAuth";
+      return host::Reason::needsAuth;
     case IPP_STATUS_ERROR_FORBIDDEN:
-      return "forbidden";
+      return host::Reason::forbidden;
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-      return "unreachable";
+      return host::Reason::unreachable;
     default:
-      return "refused";
+      return host::Reason::refused;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Secret.h"
+#include "host/Reason.h"
 
 namespace cupsqueue {
 
@@ -45,8 +46,9 @@ class CredentialsScope {
 // connection is wiped, so none is left in memory when it is closed.
 void forgetAuthorization(http_t* http, const Credentials& credentials);
 
-// Why the scheduler's last answer on this thread refused a change, as a
-// stable code: "needsAuth", "forbidden", "unreachable", else "refused".
-std::string refusalReason();
+// Why the scheduler's last answer on this thread refused a change: it wants
+// a password (needsAuth), refuses who asks (forbidden), cannot be reached
+// (unreachable), else refused in its own words.
+host::Reason refusalReason();
 
 }  // namespace cupsqueue
