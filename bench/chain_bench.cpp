@@ -1,7 +1,7 @@
 // The whole print chain, from lp to a completed job, through a private cupsd whose queue
 // runs CUPS's own stages in front of jobfilter: a 50-page PDF and a large PostScript job
 // (1 GiB unless told otherwise). For each it prints the median of several runs of the
-// wall time, the CPU time of the scheduler itself, of every process it started for the
+// wall time and the fastest run, the CPU time of the scheduler itself, of every process it started for the
 // job (the chain: CUPS's filters, what they started, jobfilter) and of jobfilter alone,
 // and jobfilter's share of the chain; each beside the same with cat in jobfilter's place,
 // the runs of the two taking turns. The CPU times are the kernel's accounting: the
@@ -178,6 +178,8 @@ void report(const std::string& what, const std::vector<Figures>& figures, double
   std::printf("                                jobfilter         cat in its place\n");
   std::printf("  lp to completed          %8.2f s %6.1f %s/s  %8.2f s %6.1f %s/s\n", median(filter.wall),
               amount / median(filter.wall), unit, median(cat.wall), amount / median(cat.wall), unit);
+  const auto fastest = [](const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); };
+  std::printf("  fastest run              %8.2f s             %8.2f s\n", fastest(filter.wall), fastest(cat.wall));
   std::printf("  cupsd itself, CPU        %8.3f s             %8.3f s\n", median(filter.scheduler),
               median(cat.scheduler));
   std::printf("  whole chain, CPU         %8.3f s             %8.3f s\n", median(filter.chain), median(cat.chain));
@@ -229,7 +231,7 @@ int main(int argc, char* argv[]) {
   }
   std::printf("Print chain benchmark: lp -> cupsd -> CUPS's stages -> jobfilter -> file\n\n");
   std::vector<Figures> pdfFigures, largeFigures;
-  if (!measure(*server, "bench", pdf, 5, stages, pdfFigures)) return 1;
+  if (!measure(*server, "bench", pdf, 9, stages, pdfFigures)) return 1;
   report("50-page PDF (pdftopdf, pdftops with Ghostscript and pstops, jobfilter)", pdfFigures, 50, "pages");
   if (!measure(*server, "bench", large, 3, stages, largeFigures)) return 1;
   report(std::to_string(mebibytes) + " MiB PostScript (pstops, jobfilter)", largeFigures,

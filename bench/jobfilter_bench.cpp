@@ -1,7 +1,8 @@
 // Measures jobfilter as CUPS runs it, side by side with cat in the same arrangement:
 //   spool file to a pipe (jobfilter ... FILE | reader against cat FILE | reader);
 //   pipe to pipe (generator | jobfilter | reader against generator | cat | reader);
-//   both again with a saved copy of the job, against cat and against tee writing the same copy;
+//   both again with a saved copy of the job, against cat, against tee writing the same copy and
+//   against cat writing only the copy (cat > FILE), which feeds no reader and sees no byte;
 //   peak resident memory for a small and a large job in each arrangement;
 //   start-up cost per job, against a program that only opens the same PPD with libcups.
 // Prints the figures; it judges nothing.
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 struct Run {
   double seconds = 0;
@@ -127,6 +128,13 @@ Run runOnce(const Program& program, const std::vector<std::string>& env, const s
   return run;
 }
 
+// A program measured beside jobfilter; one that only writes a file sends the reader nothing.
+struct Reference {
+  const char* label;
+  Program program;
+  bool toReader = true;
+};
+
 struct Best {
   double seconds = 1e30;
   double cpuSeconds = 1e30;
@@ -143,6 +151,12 @@ struct Best {
 void printLine(const char* label, const Best& b, double mib) {
   std::printf("  %-26s %7.3f s  %6.0f MiB/s  cpu %6.3f s  peak %6ld KiB%s\n", label, b.seconds, mib / b.seconds,
               b.cpuSeconds, b.peakRssKiB, b.ok ? "" : "  (failed)");
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double mean(const std::vector<Run>& runs) {
@@ -200,39 +214,47 @@ int main(int argc, char* argv[]) {
   const Program cat{"/bin/cat", {"cat"}};
   const Program catFile{"/bin/cat", {"cat", spool}};
   const Program tee{"/usr/bin/tee", {"tee", teeCopy}};
+  const Program catToFile{"/bin/sh", {"sh", "-c", "exec cat >\"$0\"", teeCopy}};
 
   std::printf("jobfilter benchmark (%s), %llu MiB job, best of %d\n", filter.c_str(),
               static_cast<unsigned long long>(largeMiB), kRounds);
   int failures = 0;
   // The references run in the same arrangement, each round running every program once, so
-  // that a change in the machine's load falls on all of them; saved copies are removed.
-  auto report = [&](const char* title, const std::vector<std::pair<const char*, Program>>& references,
-                    const Program& measured, const std::optional<std::string>& spoolFile) {
+  // that a change in the machine's load falls on all of them, and starting one program later
+  // than the round before, so that none always follows the same one (the removal of a large
+  // saved copy, for one, slows the next program that writes a file). Saved copies are
+  // removed. Each ratio is shown from the best runs and as the median of the rounds' own.
+  auto report = [&](const char* title, std::vector<Reference> programs, const Program& measured,
+                    const std::optional<std::string>& spoolFile) {
     std::printf("\n%s:\n", title);
-    std::vector<Best> refs(references.size());
-    Best job;
+    const std::size_t references = programs.size();
+    programs.push_back({"jobfilter", measured});
+    std::vector<Best> best(programs.size());
+    std::vector<std::vector<double>> roundRatios(references);
     for (int round = 0; round < kRounds; ++round) {
-      for (std::size_t i = 0; i < references.size(); ++i) {
-        refs[i].add(runOnce(references[i].second, env, spoolFile, large, large));
+      std::vector<double> seconds(programs.size());
+      for (std::size_t k = 0; k < programs.size(); ++k) {
+        const std::size_t i = (k + static_cast<std::size_t>(round)) % programs.size();
+        const Run run = runOnce(programs[i].program, env, spoolFile, large, programs[i].toReader ? large : 0);
+        best[i].add(run);
+        seconds[i] = run.seconds;
         removeCopies();
       }
-      job.add(runOnce(measured, env, spoolFile, large, large));
-      removeCopies();
+      for (std::size_t i = 0; i < references; ++i) roundRatios[i].push_back(seconds[i] / seconds[references]);
     }
-    for (std::size_t i = 0; i < references.size(); ++i) printLine(references[i].first, refs[i], mib);
-    printLine("jobfilter", job, mib);
-    for (std::size_t i = 0; i < references.size(); ++i) {
-      std::printf("  ratio jobfilter/%s throughput: %.2f\n", references[i].first, refs[i].seconds / job.seconds);
-      failures += refs[i].ok ? 0 : 1;
-    }
-    failures += job.ok ? 0 : 1;
+    for (std::size_t i = 0; i < programs.size(); ++i) printLine(programs[i].label, best[i], mib);
+    for (std::size_t i = 0; i < references; ++i)
+      std::printf("  ratio jobfilter/%s throughput: %.2f best, %.2f median of rounds\n", programs[i].label,
+                  best[i].seconds / best[references].seconds, median(roundRatios[i]));
+    for (const Best& b : best) failures += b.ok ? 0 : 1;
   };
   report("Spool file to a pipe", {{"cat", catFile}}, filterProgram("", true), spool);
   report("Pipe to pipe", {{"cat", cat}}, filterProgram("", false), std::nullopt);
-  report("Spool file to a pipe, saved copy", {{"cat", catFile}, {"tee FILE", tee}},
+  report("Spool file to a pipe, saved copy",
+         {{"cat", catFile}, {"tee FILE", tee}, {"cat > FILE", catToFile, false}},
          filterProgram("QXFileOutput=PrintSave", true), spool);
-  report("Pipe to pipe, saved copy", {{"cat", cat}, {"tee FILE", tee}}, filterProgram("QXFileOutput=PrintSave", false),
-         std::nullopt);
+  report("Pipe to pipe, saved copy", {{"cat", cat}, {"tee FILE", tee}, {"cat > FILE", catToFile, false}},
+         filterProgram("QXFileOutput=PrintSave", false), std::nullopt);
 
   std::printf("\nPeak resident memory of jobfilter, 10 MiB job against %llu MiB:\n",
               static_cast<unsigned long long>(largeMiB));
