@@ -1,12 +1,13 @@
 // The whole print chain, from lp to a completed job, through a private cupsd whose queue
 // runs CUPS's own stages in front of jobfilter: a 50-page PDF and a large PostScript job
-// (1 GiB unless told otherwise). For each it prints the median of several runs of the
-// wall time and the fastest run, the CPU time of the scheduler itself, of every process it started for the
-// job (the chain: CUPS's filters, what they started, jobfilter) and of jobfilter alone,
-// and jobfilter's share of the chain; each beside the same with cat in jobfilter's place,
-// the runs of the two taking turns. The CPU times are the kernel's accounting: the
-// scheduler's own and its reaped children's (/proc/PID/stat), and jobfilter's as a
-// stand-in program measured it (wait4). Only prints figures; no pass or fail.
+// (1 GiB unless told otherwise). For each it prints, over several runs, the median and the
+// fastest wall time, the median of the two's wall-time ratio run by run, and the medians of
+// the CPU time of the scheduler itself, of every process it started for the job (the
+// chain: CUPS's filters, what they started, jobfilter) and of jobfilter alone, and
+// jobfilter's share of the chain; each beside the same with cat in jobfilter's place, the
+// runs of the two taking turns. The CPU times are the kernel's accounting: the scheduler's
+// own and its reaped children's (/proc/PID/stat), and jobfilter's as a stand-in program
+// measured it (wait4). Only prints figures; no pass or fail.
 //
 // Usage: chain_bench MEASURE_FILTER JOBFILTER PPD [LARGE_JOB_MIB]
 
@@ -180,6 +181,10 @@ void report(const std::string& what, const std::vector<Figures>& figures, double
               amount / median(filter.wall), unit, median(cat.wall), amount / median(cat.wall), unit);
   const auto fastest = [](const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); };
   std::printf("  fastest run              %8.2f s             %8.2f s\n", fastest(filter.wall), fastest(cat.wall));
+  // Each run with jobfilter and the run with cat that followed it met about the same load.
+  std::vector<double> pairs;
+  for (std::size_t i = 0; i < filter.wall.size() && i < cat.wall.size(); ++i) pairs.push_back(filter.wall[i] / cat.wall[i]);
+  std::printf("  wall time jobfilter/cat, median of the pairs: %.2f\n", median(pairs));
   std::printf("  cupsd itself, CPU        %8.3f s             %8.3f s\n", median(filter.scheduler),
               median(cat.scheduler));
   std::printf("  whole chain, CPU         %8.3f s             %8.3f s\n", median(filter.chain), median(cat.chain));
@@ -231,7 +236,7 @@ int main(int argc, char* argv[]) {
   }
   std::printf("Print chain benchmark: lp -> cupsd -> CUPS's stages -> jobfilter -> file\n\n");
   std::vector<Figures> pdfFigures, largeFigures;
-  if (!measure(*server, "bench", pdf, 9, stages, pdfFigures)) return 1;
+  if (!measure(*server, "bench", pdf, 15, stages, pdfFigures)) return 1;
   report("50-page PDF (pdftopdf, pdftops with Ghostscript and pstops, jobfilter)", pdfFigures, 50, "pages");
   if (!measure(*server, "bench", large, 3, stages, largeFigures)) return 1;
   report(std::to_string(mebibytes) + " MiB PostScript (pstops, jobfilter)", largeFigures,
