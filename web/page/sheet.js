@@ -63,14 +63,13 @@ function drawOthers(w) {
   }));
 }
 
-// The page's own texts, in the dialog's language.
-function drawTexts(w) {
-  for (const [id, text] of [["printer-label", w.printer], ["summary-title", w.summary],
-    ["others-title", w.others], ["lp-title", w.command], ["copy", w.copy],
-    ["save-user", w.saveUser], ["save-printer", w.savePrinter], ["revert", w.revert],
-    ["unsaved", w.unsaved], ["close", w.close], ["elsewhere", w.elsewhere]])
-    $(id).textContent = text;
-}
+// The page's own texts: the element that shows each, and its word in words.js.
+const ownTexts = [
+  ["printer-label", "printer"], ["summary-title", "summary"], ["others-title", "others"],
+  ["lp-title", "command"], ["copy", "copy"], ["save-user", "saveUser"],
+  ["save-printer", "savePrinter"], ["revert", "revert"], ["unsaved", "unsaved"],
+  ["close", "close"], ["elsewhere", "elsewhere"],
+];
 
 function drawWindow(focusTo) {
   const { state } = page;
@@ -100,7 +99,7 @@ export function render(next) {
   const w = texts();
   document.documentElement.lang = language();
   document.title = `${state.panel} \u2013 ${state.queue || state.printer}`;
-  drawTexts(w);
+  for (const [id, word] of ownTexts) $(id).textContent = w[word];
   $("printer").textContent = state.queue ? `${state.queue} (${state.printer})` : state.printer;
   $("panel-name").textContent = state.panel;
   $("summary").replaceChildren(...state.summary.flatMap(([label, value]) =>

@@ -24,7 +24,7 @@ export function surface(children, context = {}) {
   const named = (name) => shown.find((child) => child.name === name);
   // The box each box's arrows point to, and those arrows, where both are shown.
   const joined = new Map();
-  for (const arrow of shown.filter((label) => label.joins && named(label.joins[1]))) {
+  for (const arrow of shown.filter((label) => label.joins?.every(named))) {
     const [from, to] = arrow.joins;
     if (!joined.has(from)) joined.set(from, { to: named(to), arrows: [] });
     if (joined.get(from).to.name === to) joined.get(from).arrows.push(arrow);
