@@ -221,9 +221,10 @@ int main(int argc, char* argv[]) {
   int failures = 0;
   // The references run in the same arrangement, each round running every program once, so
   // that a change in the machine's load falls on all of them, and starting one program later
-  // than the round before, so that none always follows the same one (the removal of a large
-  // saved copy, for one, slows the next program that writes a file). Saved copies are
-  // removed. Each ratio is shown from the best runs and as the median of the rounds' own.
+  // than the round before, so that none always follows the same one (a program that writes a
+  // file right after a large saved copy was removed took up to four times its CPU time).
+  // Saved copies are removed. Each ratio is shown from the best runs and as the median of
+  // the rounds' own.
   auto report = [&](const char* title, std::vector<Reference> programs, const Program& measured,
                     const std::optional<std::string>& spoolFile) {
     std::printf("\n%s:\n", title);
