@@ -92,16 +92,20 @@ void Dialog::answerTheRest() {
   // A save under way is not waited for: its thread may go on in libcups.
   if (savingJob_) savingJob_->answer(closedReply());
   savingJob_.reset();
+  for (Job& waiting : revertJobs_) waiting.answer(closedReply());
+  revertJobs_.clear();
   for (Job& left : jobs_->close())
-    if (left.kind != Job::Kind::saved) left.answer(closedReply());
+    if (left.kind != Job::Kind::saved && left.kind != Job::Kind::read) left.answer(closedReply());
 }
 
 std::optional<ui::Event> Dialog::nextEvent() {
   finishEvent();
   if (closing_) return abortWindow();
   while (true) {
-    if (savingJob_ && !jobs_->waitUntil(saveDeadline_)) {
-      giveUpSave();
+    if (const auto deadline = nextDeadline(); deadline && !jobs_->waitUntil(*deadline)) {
+      const auto now = std::chrono::steady_clock::now();
+      if (savingJob_ && now >= saveDeadline_) giveUpSave();
+      if (!revertJobs_.empty() && now >= revertDeadline_) giveUpRevert();
       continue;
     }
     std::optional<Job> job = jobs_->pop();
@@ -122,6 +126,9 @@ std::optional<ui::Event> Dialog::nextEvent() {
         return abortWindow();
       case Job::Kind::saved:
         takeSaveOutcome(*job);
+        break;
+      case Job::Kind::read:
+        takeReadOutcome(*job);
         break;
       default:
         carryOut(*job);
@@ -178,12 +185,8 @@ void Dialog::carryOut(Job& job) {
     case Job::Kind::revert: {
       if (!canSave()) return job.answer(failure(host::Reason::notSaveable));
       if (window) return windowOpen();
+      if (setup_.readSaved) return startRevert(std::move(job));
       std::string error;
-      if (setup_.readSaved) {
-        std::optional<std::vector<std::string>> saved = setup_.readSaved(&error);
-        if (!saved) return job.answer(failure(host::Reason::failed, error));
-        setup_.session.jobOptions = std::move(*saved);
-      }
       if (!openSession(&error)) return job.answer(failure(500, host::Reason::failed, error));
       changed();
       break;
@@ -212,6 +215,52 @@ void Dialog::startSave(Job job) {
   savingJob_ = std::move(job);
   saveDeadline_ = std::chrono::steady_clock::now() + kSaveDeadline;
   changed();
+}
+
+void Dialog::startRevert(Job job) {
+  revertJobs_.push_back(std::move(job));
+  if (revertJobs_.size() > 1) return;
+  revertDeadline_ = std::chrono::steady_clock::now() + kSaveDeadline;
+  std::thread([read = setup_.readSaved, jobs = jobs_, number = ++reads_] {
+    Job done;
+    done.kind = Job::Kind::read;
+    done.readNumber = number;
+    done.readChoices = read(&done.readError);
+    jobs->push(done);
+  }).detach();
+}
+
+void Dialog::takeReadOutcome(Job& done) {
+  // A read given up on comes too late to change anything.
+  if (revertJobs_.empty() || done.readNumber != reads_) return;
+  std::vector<Job> waiting = std::move(revertJobs_);
+  revertJobs_.clear();
+  const ui::Window* window = ui::Application::shared().modalWindow();
+  std::string error = std::move(done.readError);
+  std::optional<Reply> refusal;
+  // A window opened while the read was under way keeps the panel as it is.
+  if (window) refusal = failure(host::Reason::windowOpen, window->title());
+  else if (!done.readChoices) refusal = failure(host::Reason::failed, error);
+  else {
+    setup_.session.jobOptions = std::move(*done.readChoices);
+    if (!openSession(&error)) refusal = failure(500, host::Reason::failed, error);
+    changed();
+  }
+  for (Job& job : waiting) job.answer(refusal ? *refusal : stateReply(std::nullopt));
+}
+
+void Dialog::giveUpRevert() {
+  std::vector<Job> waiting = std::move(revertJobs_);
+  revertJobs_.clear();
+  const Reply noAnswer = failure(host::Reason::noAnswer);
+  for (Job& job : waiting) job.answer(noAnswer);
+}
+
+std::optional<std::chrono::steady_clock::time_point> Dialog::nextDeadline() const {
+  std::optional<std::chrono::steady_clock::time_point> next;
+  if (savingJob_) next = saveDeadline_;
+  if (!revertJobs_.empty() && (!next || revertDeadline_ < *next)) next = revertDeadline_;
+  return next;
 }
 
 void Dialog::takeSaveOutcome(Job& done) {

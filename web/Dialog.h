@@ -16,6 +16,9 @@
 // on a thread of its own: the dialog goes on answering meanwhile, and its
 // request is answered when the service has answered, or after kSaveDeadline
 // with Reason::noAnswer (what the service does later still counts as saved).
+// "Revert to Saved" reads the printer's saved choices the same way: the
+// reverts asked for meanwhile wait for the one read, and none waits longer
+// than kSaveDeadline.
 //
 // Closing (the page's Close, a signal) aborts every open window, which
 // commits nothing, leaves the panel and ends run() with the lp command.
@@ -59,8 +62,9 @@ struct SaveOutcome {
 };
 
 struct Job {
-  // `saved` is no request: a save's outcome coming back to the dialog.
-  enum class Kind { state, event, elsewhere, save, revert, close, saved };
+  // `saved` and `read` are no requests: a save's outcome, and the saved
+  // choices a revert asked for, coming back to the dialog.
+  enum class Kind { state, event, elsewhere, save, revert, close, saved, read };
   Kind kind = Kind::state;
   ui::Event event;
   ElsewhereChange change;
@@ -73,6 +77,10 @@ struct Job {
   // Saved: which save, and what it did.
   long saveNumber = 0;
   SaveOutcome outcome;
+  // Read: which read, and the saved choices, or why they could not be read.
+  long readNumber = 0;
+  std::optional<std::vector<std::string>> readChoices;
+  std::string readError;
 
   void answer(Reply given) {
     reply.set_value(std::move(given));
@@ -157,6 +165,13 @@ class Dialog : public ui::EventSource {
                  const std::vector<host::MarkedChoice>& marked,
                  const std::vector<host::MarkedChoice>& ownDefaults);
   void giveUpSave();
+  void startRevert(Job job);
+  // The saved choices read for the reverts waiting: the panel goes back to
+  // them and the reverts are answered.
+  void takeReadOutcome(Job& done);
+  void giveUpRevert();
+  // When the dialog stops waiting for the print service, if it waits.
+  std::optional<std::chrono::steady_clock::time_point> nextDeadline() const;
   // Every request still waiting, answered as the dialog ends.
   void answerTheRest();
   std::optional<ui::Event> abortWindow();
@@ -204,6 +219,10 @@ class Dialog : public ui::EventSource {
   // Saves given up on, whose outcome may still come.
   std::vector<SaveUnderWay> givenUp_;
   long saves_ = 0;
+  // The reverts waiting for the read under way (number reads_).
+  std::vector<Job> revertJobs_;
+  std::chrono::steady_clock::time_point revertDeadline_;
+  long reads_ = 0;
   // The event being dispatched, answered when the thread asks for the next.
   std::optional<Job> current_;
   std::optional<Job> closeJob_;

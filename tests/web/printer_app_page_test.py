@@ -8,8 +8,8 @@ the application wants an administrator's login: the page asks for a name and
 password, asks again for a wrong one, saves with the right one; and a
 combination the application refuses (its defaults changed behind the page)
 is shown as a refusal, in English and Japanese. Through a listener that
-stops answering: a save waits its deadline, the page going on meanwhile, and
-stopping the program waits for nothing. From the printer's own page
+stops answering: a save or a revert waits its deadline, the page going on
+meanwhile, and stopping the program waits for nothing. From the printer's own page
 on the application, as an administrator meets it: the "Colour Settings"
 link, logged in, the panel the application passes through, Graphic Pro saved
 and taken by the next job that chooses nothing; the link and the panel
@@ -335,6 +335,19 @@ class HungApplication(AppPage):
         self.assertGreater(time.monotonic() - started, 14)
         self.assertEqual(self.said(), [("failed", self.NO_ANSWER % self.printer)])
         self.assertEqual(self.saving(), "")
+
+    def test_a_revert_the_application_never_answers_ends_after_its_deadline(self):
+        self.act("tonerSavingButton")
+        self.relay.hanging.set()
+        started = time.monotonic()
+        self.browser.find_element(By.ID, "revert").click()
+        status, _ = self.program.api("state")
+        self.assertEqual(status, 200)
+        self.assertLess(time.monotonic() - started, 5)
+        wait_until(lambda: self.said() == [("failed", "The print service did not answer.")], timeout=30,
+                   what="the revert's answer")
+        self.assertGreater(time.monotonic() - started, 14)
+        self.assertTrue(self.shown("unsaved"))
 
     def test_stopping_during_a_hung_save_waits_for_nothing(self):
         self.save_while_hung()

@@ -50,7 +50,8 @@ export const words = {
         notSaveable: () => "Only a print queue's settings can be saved; this page shows a PPD file.",
         noUserDefaults: () => "A printer of the Printer Application keeps no defaults of your own; save them as the printer defaults.",
         unreachable: (r) => `The print service could not be reached to save the defaults of ${r.queue}.`,
-        noAnswer: (r) => `The print service did not answer; the defaults of ${r.queue} may not have been saved.`,
+        noAnswer: (r) => r.to ? `The print service did not answer; the defaults of ${r.queue} may not have been saved.`
+          : "The print service did not answer.",
         printerRefused: (r) => r.optionText
           ? `${r.queue} refused ${r.optionText} ${r.choiceText} as its default:`
           : `${r.queue} refused these defaults:`,
@@ -110,7 +111,8 @@ export const words = {
         notSaveable: () => "保存できるのはプリンターキューの設定だけです。このページには PPD ファイルの設定が表示されています。",
         noUserDefaults: () => "Printer Application のプリンターには個人用の既定値がありません。プリンターの既定値として保存してください。",
         unreachable: (r) => `印刷サービスに接続できないため、${r.queue} の既定値を保存できませんでした。`,
-        noAnswer: (r) => `印刷サービスから応答がありませんでした。${r.queue} の既定値は保存されていない可能性があります。`,
+        noAnswer: (r) => r.to ? `印刷サービスから応答がありませんでした。${r.queue} の既定値は保存されていない可能性があります。`
+          : "印刷サービスから応答がありませんでした。",
         saveUnderWay: () => "保存の処理中です。完了するまでお待ちください。",
         forbidden: (r) => `${r.queue} のプリンターの既定値を保存できるのは管理者だけです。`,
         needsAuth: (r) => `${r.queue} のプリンターの既定値を保存するには、管理者の認証が必要です。`,
