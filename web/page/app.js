@@ -8,7 +8,7 @@ import { $, page, texts } from "./page.js";
 import { showRecords } from "./records.js";
 import { act, closingCommand, drawWith, load, save, sendEvent } from "./requests.js";
 import { drawSaving, render, showClosed } from "./sheet.js";
-import { events } from "./tables.js";
+import { events, reasons } from "./tables.js";
 
 // Draws an answer: the state it carries, what happened, or the end.
 function take(answer) {
@@ -16,7 +16,8 @@ function take(answer) {
   // A save's answer may come after newer ones.
   if (answer.state && !(page.state && answer.state.version < page.state.version)) render(answer.state);
   showRecords(answer.records);
-  if (answer.status === 401 && answer.records.some((r) => r.reason === "needsAuth")) askAdministrator();
+  // A reason answered with 401 wants an administrator's login.
+  if (answer.records.some((r) => reasons[r.reason]?.status === 401)) askAdministrator();
 }
 
 drawWith({

@@ -56,7 +56,8 @@ export function showRecords(records) {
       texts().records.choiceList(record.ownDefaults));
     area(record).append(element("p", { class: record.kind }, text,
       showsDetail(record) ? element("span", { class: "detail", text: record.detail }) : null,
-      record.reason === "forbidden" ? signInButton() : null));
+      // Refused for who the program runs as (403): another login may do.
+      reasons[record.reason]?.status === 403 ? signInButton() : null));
   }
   for (const row of document.querySelectorAll(".concerned")) row.classList.remove("concerned");
   for (const record of shown.filter((r) => r.kind === "refused" || r.kind === "adjusted"))
