@@ -1,7 +1,7 @@
 #pragma once
 // Turning fuzz input into what the harnesses feed: fields, other users' names, altered tokens.
 
-#include "UADataSeal.h"
+#include "filter/UADataSeal.h"
 
 #include <algorithm>
 #include <array>

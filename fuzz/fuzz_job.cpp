@@ -43,8 +43,8 @@
 #include "StandardStreams.h"
 #include "Violation.h"
 
-#include "QXUAfilterPSA.h"
-#include "UADataSeal.h"
+#include "filter/QXUAfilterPSA.h"
+#include "filter/UADataSeal.h"
 
 #include <cups/ppd.h>
 #include <sched.h>

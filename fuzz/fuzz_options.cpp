@@ -14,9 +14,9 @@
 #include "StandardStreams.h"
 #include "Violation.h"
 
-#include "OptionValue.h"
-#include "RawOptions.h"
-#include "SetupBlock.h"
+#include "filter/OptionValue.h"
+#include "filter/RawOptions.h"
+#include "filter/SetupBlock.h"
 #include "common/CupsOptions.h"
 
 #include <algorithm>

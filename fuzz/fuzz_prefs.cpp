@@ -11,7 +11,7 @@
 #include "ScratchFolder.h"
 #include "Violation.h"
 
-#include "QXUAfilterPSA.h"
+#include "filter/QXUAfilterPSA.h"
 
 #include <stdlib.h>
 

@@ -19,8 +19,8 @@
 #include "ScratchFolder.h"
 #include "Violation.h"
 
-#include "UADataSeal.h"
-#include "StoredUserAuth.h"
+#include "filter/UADataSeal.h"
+#include "filter/StoredUserAuth.h"
 
 #include <stdlib.h>
 

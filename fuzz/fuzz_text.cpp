@@ -14,8 +14,8 @@
 #include "JobStreamRules.h"
 #include "Violation.h"
 
-#include "SafeText.h"
-#include "Utility.h"
+#include "filter/SafeText.h"
+#include "filter/Utility.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "host/CommandLine.h"
 
 namespace printdialog {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <tuple>
 
-#include "Text.h"
+#include "host/Text.h"
 #include "controls/Event.h"
 
 namespace printdialog {

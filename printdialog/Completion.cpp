@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Command.h"
-#include "Text.h"
+#include "host/Text.h"
 #include "controls/Event.h"
 
 namespace printdialog {

@@ -6,12 +6,12 @@
 #include <limits>
 #include <vector>
 
-#include "ButtonRoles.h"
+#include "host/ButtonRoles.h"
 #include "Interrupt.h"
-#include "Report.h"
-#include "Session.h"
+#include "host/Report.h"
+#include "host/Session.h"
 #include "SurfaceText.h"
-#include "Text.h"
+#include "host/Text.h"
 #include "controls/Controls.h"
 
 namespace printdialog {

@@ -18,7 +18,7 @@
 
 #include "Command.h"
 #include "Completion.h"
-#include "Console.h"
+#include "host/Console.h"
 #include "LineSource.h"
 #include "RecordText.h"
 #include "controls/Button.h"

@@ -1,7 +1,7 @@
 #include "RecordText.h"
 
-#include "CommandLine.h"
-#include "Languages.h"
+#include "host/CommandLine.h"
+#include "host/Languages.h"
 
 namespace printdialog {
 namespace {

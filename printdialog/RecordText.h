@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Record.h"
+#include "host/Record.h"
 
 namespace printdialog {
 

@@ -7,8 +7,8 @@
 
 #include "Interpreter.h"
 #include "Interrupt.h"
-#include "PluginFolder.h"
-#include "Session.h"
+#include "host/PluginFolder.h"
+#include "host/Session.h"
 #include "controls/ContractViolation.h"
 
 namespace printdialog {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "Arguments.h"
-#include "Console.h"
+#include "host/Console.h"
 
 namespace printdialog {
 

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-#include "Text.h"
+#include "host/Text.h"
 #include "controls/Controls.h"
 
 namespace printdialog {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Record.h"
+#include "host/Record.h"
 
 namespace web {
 

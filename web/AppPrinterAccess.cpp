@@ -5,7 +5,7 @@
 #include <mutex>
 #include <ostream>
 
-#include "Report.h"
+#include "host/Report.h"
 #include "web/printerapp/AppPrinter.h"
 #include "web/queue/CupsConnection.h"
 

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "Languages.h"
+#include "host/Languages.h"
 #include "OtherOptions.h"
-#include "Report.h"
+#include "host/Report.h"
 #include "SurfaceJson.h"
 #include "controls/Controls.h"
 

@@ -39,10 +39,10 @@
 #include <vector>
 
 #include "Answer.h"
-#include "Console.h"
+#include "host/Console.h"
 #include "JobQueue.h"
 #include "RequestBody.h"
-#include "Session.h"
+#include "host/Session.h"
 #include "controls/Event.h"
 
 namespace web {

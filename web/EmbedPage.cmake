@@ -23,7 +23,7 @@ foreach(file IN LISTS FILES)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE ${OUTPUT}.new "// Made by EmbedPage.cmake from web/page/; do not edit.
-#include \"PageFiles.h\"
+#include \"web/PageFiles.h\"
 
 namespace web {
 namespace {

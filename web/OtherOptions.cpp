@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "Text.h"
+#include "host/Text.h"
 
 namespace web {
 

@@ -5,8 +5,8 @@
 //   page_tables FILE
 #include <fstream>
 
-#include "Languages.h"
-#include "Reason.h"
+#include "host/Languages.h"
+#include "host/Reason.h"
 #include "controls/Event.h"
 
 int main(int argc, char** argv) {

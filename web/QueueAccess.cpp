@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "PanelRequirements.h"
-#include "Text.h"
+#include "host/PanelRequirements.h"
+#include "host/Text.h"
 #include "web/queue/QueueDefaults.h"
 
 namespace web {

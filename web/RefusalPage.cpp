@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "Languages.h"
+#include "host/Languages.h"
 
 namespace web {
 namespace {

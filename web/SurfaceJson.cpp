@@ -1,7 +1,7 @@
 #include "SurfaceJson.h"
 
-#include "BoundChoice.h"
-#include "ButtonRoles.h"
+#include "host/BoundChoice.h"
+#include "host/ButtonRoles.h"
 #include "controls/Controls.h"
 
 namespace web {

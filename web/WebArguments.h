@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "host/CommandLine.h"
 
 namespace web {
 

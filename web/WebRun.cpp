@@ -9,9 +9,9 @@
 
 #include "AppPrinterAccess.h"
 #include "Dialog.h"
-#include "Languages.h"
+#include "host/Languages.h"
 #include "OpenInBrowser.h"
-#include "PluginFolder.h"
+#include "host/PluginFolder.h"
 #include "QueueAccess.h"
 #include "WebServer.h"
 #include "web/queue/Credentials.h"

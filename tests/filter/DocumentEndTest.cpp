@@ -1,5 +1,5 @@
 // Telling a finished PostScript document from one cut short before jobfilter.
-#include "DocumentEnd.h"
+#include "filter/DocumentEnd.h"
 
 #include <gtest/gtest.h>
 

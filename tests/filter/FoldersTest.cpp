@@ -1,7 +1,7 @@
 // The machine-wide folders and the saved-job file.
 #include "FilterTestSupport.h"
-#include "SavedJobFile.h"
-#include "Folders.h"
+#include "filter/SavedJobFile.h"
+#include "filter/Folders.h"
 
 #include <sys/stat.h>
 

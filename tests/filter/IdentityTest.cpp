@@ -1,6 +1,6 @@
 // Job-accounting identity from the prefs file, and the obfuscated ID.
 #include "FilterTestSupport.h"
-#include "QXUAfilterPSA.h"
+#include "filter/QXUAfilterPSA.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The built jobfilter started as the scheduler starts it; whole job streams compared byte for byte.
 #include "FilterTestSupport.h"
 #include "JobFilterFixture.h"
-#include "UADataSeal.h"
+#include "filter/UADataSeal.h"
 
 #include <sys/stat.h>
 

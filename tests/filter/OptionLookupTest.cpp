@@ -1,6 +1,6 @@
 // Finding job options, and the adjustment chain that stops at its first gap.
-#include "OptionValue.h"
-#include "SetupBlock.h"
+#include "filter/OptionValue.h"
+#include "filter/SetupBlock.h"
 #include "common/CupsOptions.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The PJL lines of the job header, captured through the saved-file target.
 #include "FilterTestSupport.h"
-#include "JobSettings.h"
-#include "Utility.h"
+#include "filter/JobSettings.h"
+#include "filter/Utility.h"
 #include "common/CupsOptions.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Cleaning, cutting and converting the texts that end up in the job header.
-#include "RawOptions.h"
-#include "SafeText.h"
-#include "Utility.h"
+#include "filter/RawOptions.h"
+#include "filter/SafeText.h"
+#include "filter/Utility.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Sealing of the stored user-authentication value, on real key files in a temporary
 // caches folder.
 
-#include "SafeText.h"
-#include "UADataSeal.h"
-#include "StoredUserAuth.h"
+#include "filter/SafeText.h"
+#include "filter/UADataSeal.h"
+#include "filter/StoredUserAuth.h"
 
 #include <gtest/gtest.h>
 

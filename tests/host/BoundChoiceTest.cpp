@@ -6,8 +6,8 @@
 
 #include <sstream>
 
-#include "BoundChoice.h"
-#include "Session.h"
+#include "host/BoundChoice.h"
+#include "host/Session.h"
 #include "controls/Controls.h"
 
 namespace host {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PluginFolder.h"
+#include "host/PluginFolder.h"
 
 namespace host {
 namespace {

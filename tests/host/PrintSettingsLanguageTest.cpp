@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "PrintSettings.h"
+#include "host/PrintSettings.h"
 
 namespace host {
 namespace {

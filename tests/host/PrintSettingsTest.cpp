@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "PrintSettings.h"
+#include "host/PrintSettings.h"
 
 namespace host {
 namespace {

@@ -6,8 +6,8 @@
 #include <map>
 #include <sstream>
 
-#include "Record.h"
-#include "Session.h"
+#include "host/Record.h"
+#include "host/Session.h"
 #include "controls/Controls.h"
 
 namespace host {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Report.h"
+#include "host/Report.h"
 
 namespace host {
 namespace {

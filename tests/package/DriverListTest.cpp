@@ -3,7 +3,7 @@
 // queue from it, and the queue prints a PDF. The scheduler is a private one whose
 // data folder is CUPS's own except for model/, which is the package's PPD folder.
 
-#include "PrivateCupsd.h"
+#include "tests/cups/PrivateCupsd.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>

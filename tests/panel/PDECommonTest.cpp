@@ -1,6 +1,6 @@
 // The control helpers on controls made in code and options of real libcups
 // PPD handles.
-#include "PDECommon.h"
+#include "panel/PDECommon.h"
 
 #include <gtest/gtest.h>
 

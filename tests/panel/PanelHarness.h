@@ -16,7 +16,7 @@
 
 #include "controls/Controls.h"
 #include "printext/PluginLoader.h"
-#include "support/PpdHost.h"
+#include "tests/support/PpdHost.h"
 
 namespace panelharness {
 

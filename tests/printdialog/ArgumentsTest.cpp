@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Arguments.h"
+#include "printdialog/Arguments.h"
 
 namespace printdialog {
 namespace {

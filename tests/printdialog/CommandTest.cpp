@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Command.h"
+#include "printdialog/Command.h"
 
 namespace printdialog {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Completion.h"
+#include "printdialog/Completion.h"
 
 namespace printdialog {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SurfaceText.h"
+#include "printdialog/SurfaceText.h"
 #include "controls/Controls.h"
 
 namespace printdialog {

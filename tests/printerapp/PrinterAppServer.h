@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "PrivateCupsd.h"
+#include "tests/cups/PrivateCupsd.h"
 
 // One IPP attribute of a request. Integers and enums are given as decimal text.
 struct IppAttribute {

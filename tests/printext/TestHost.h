@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "printext/PluginLoader.h"
-#include "support/PpdHost.h"
+#include "tests/support/PpdHost.h"
 
 namespace testhost {
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "PrivateCupsdSuite.h"
+#include "tests/cups/PrivateCupsdSuite.h"
 #include "web/queue/QueueDefaults.h"
 #include "web/queue/QueueSource.h"
 

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "PrivateCupsdSuite.h"
+#include "tests/cups/PrivateCupsdSuite.h"
 
 extern char** environ;
 

@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "PrivateCupsd.h"
+#include "tests/cups/PrivateCupsd.h"
 
 namespace fs = std::filesystem;
 
