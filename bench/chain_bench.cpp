@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateCupsd.h"
+#include "tests/cups/PrivateCupsd.h"
 
 namespace fs = std::filesystem;
 

@@ -30,8 +30,8 @@
 #include <thread>
 #include <vector>
 
-#include "PrinterAppServer.h"
-#include "PrivateCupsd.h"
+#include "tests/printerapp/PrinterAppServer.h"
+#include "tests/cups/PrivateCupsd.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
