@@ -49,6 +49,16 @@ std::optional<cupsqueue::QueueSnapshot> openQueue(const std::optional<std::strin
   return std::nullopt;
 }
 
+std::optional<QueueOffer> panelQueueOffer(std::string* error) {
+  std::optional<cupsqueue::PanelQueues> found =
+      cupsqueue::findPanelQueues(host::requiredPanelOptions(), error);
+  if (!found) return std::nullopt;
+  QueueOffer offer{std::move(found->queues), {}};
+  if (found->defaultQueue && std::ranges::find(offer.queues, *found->defaultQueue) != offer.queues.end())
+    offer.defaultQueue = *found->defaultQueue;
+  return offer;
+}
+
 std::vector<std::string> savedChoiceOptions(const cupsqueue::QueueSnapshot& snapshot) {
   std::vector<std::string> options;
   for (const cupsqueue::OptionValue& saved : snapshot.savedChoices)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ChooserPage.h"
 #include "Dialog.h"
 #include "web/queue/QueueSource.h"
 
@@ -16,6 +17,11 @@ namespace web {
 // *error naming the queues that have them (or saying none has).
 std::optional<cupsqueue::QueueSnapshot> openQueue(const std::optional<std::string>& queue,
                                                   std::string* error);
+
+// What the queue chooser offers: every queue whose PPD has the panel's
+// options, and the default destination when it is one of them. Absent, with
+// the reason in *error, when the scheduler cannot be asked.
+std::optional<QueueOffer> panelQueueOffer(std::string* error);
 
 // The saved choices as job options ("name=value"), to be marked after the
 // PPD's defaults as lp marks them.

@@ -8,7 +8,8 @@ ParsedWebArguments parseWebArguments(const std::vector<std::string>& args) {
       "Shows the colour panel as a page in your browser, for a CUPS queue, a PPD file or\n"
       "a printer of the Printer Application, on 127.0.0.1 only. Without --queue, --ppd or\n"
       "--printer-app it uses the default destination when its PPD has the panel's\n"
-      "options, and otherwise lists the queues that have them.\n"
+      "options, and otherwise lists the queues that have them; with --choose a page\n"
+      "chooses among them first, or says that there is none.\n"
       "Its first line on standard output is \"Open http://127.0.0.1:PORT/TOKEN/ in your\n"
       "browser (Ctrl-C ends).\"; Ctrl-C, SIGTERM or the page's Close button ends it and\n"
       "prints the print command with the panel's settings.",
@@ -40,6 +41,12 @@ ParsedWebArguments parseWebArguments(const std::vector<std::string>& args) {
       ->type_name("PORT")
       ->check(CLI::Range(0, 65535));
   app.add_flag("--open", result.open, "open the page with xdg-open");
+  app.add_flag("--choose", result.choose,
+               "with several queues that have the colour panel, a page chooses one first (the "
+               "default destination checked); with none, a page says so")
+      ->excludes(queue)
+      ->excludes(ppd)
+      ->excludes(printerApp);
   ParsedWebArguments parsed;
   if (std::optional<host::CommandLineStop> stop = host::parseCommandLine(app, args))
     parsed.stop = std::move(*stop);

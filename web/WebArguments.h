@@ -2,7 +2,7 @@
 // The command line of colorpanel-web:
 //   colorpanel-web [--queue NAME | --ppd FILE [-o name=value ...]
 //                   | --printer-app URI [--printer-app-socket PATH] [--ppd FILE]]
-//                  [--lang LANG] [--port PORT] [--open] [--plugin BUNDLE]
+//                  [--choose] [--lang LANG] [--port PORT] [--open] [--plugin BUNDLE]
 // The options it shares with printdialog are declared once
 // (host/CommandLine.h).
 #include <cstdint>
@@ -28,6 +28,9 @@ struct WebArguments {
   // 0: a free port.
   std::uint16_t port = 0;
   bool open = false;
+  // Without queue, ppd or printerApp: a page first chooses among the
+  // queues with the panel, or says there is none (ChooserPage.h).
+  bool choose = false;
 };
 
 struct ParsedWebArguments {

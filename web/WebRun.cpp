@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "OpenInBrowser.h"
 #include "host/PluginFolder.h"
 #include "QueueAccess.h"
+#include "QueueChooser.h"
 #include "WebServer.h"
 #include "web/queue/Credentials.h"
 #include "controls/ContractViolation.h"
@@ -25,20 +27,20 @@ std::filesystem::path pluginFolder(const WebArguments& args,
   return args.dialog.plugin ? *args.dialog.plugin : host::installedPluginFolder(invokedAs);
 }
 
-// SIGINT and SIGTERM close the dialog: they are blocked in every thread and
-// taken by one thread that waits for them.
+// SIGINT and SIGTERM end what runs (the dialog, the chooser): they are
+// blocked in every thread and taken by one thread that waits for them.
 class CloseOnSignal {
  public:
-  explicit CloseOnSignal(Dialog& dialog) {
+  explicit CloseOnSignal(std::function<void()> close) {
     sigemptyset(&signals_);
     sigaddset(&signals_, SIGINT);
     sigaddset(&signals_, SIGTERM);
-    waiter_ = std::thread([this, &dialog] {
+    waiter_ = std::thread([this, close = std::move(close)] {
       int signal = 0;
       sigwait(&signals_, &signal);
       if (done_) return;
       taken_ = signal;
-      dialog.requestClose();
+      close();
     });
   }
   // The signal that closed the dialog; 0 for none.
@@ -67,6 +69,139 @@ void keepRunningWithoutReader() {
   sigaction(SIGPIPE, &action, nullptr);
 }
 
+// The dialog and its server. Destroyed in reverse order: the server first,
+// the queue's snapshot last.
+struct Panel {
+  // Held until the end: the session reads the queue's PPD from it again
+  // when the browser's language reopens the panel.
+  std::optional<cupsqueue::QueueSnapshot> queue;
+  std::unique_ptr<Dialog> dialog;
+  std::unique_ptr<WebServer> server;
+};
+
+// The dialog for the application's printer, the PPD or the queue `queueName`
+// (none: the default destination), served on `port`. Null with the reason
+// in *error.
+std::unique_ptr<Panel> openPanel(const WebArguments& args, const std::filesystem::path& invokedAs,
+                                 const std::optional<std::string>& queueName, std::uint16_t port,
+                                 std::ostream& err, std::string* error) {
+  auto panel = std::make_unique<Panel>();
+  DialogSetup setup;
+  // Without --lang the browser picks the language, not the environment of
+  // the program; English until it does.
+  setup.session = {{}, pluginFolder(args, invokedAs), args.dialog.jobOptions,
+                   args.dialog.language.value_or(std::string(host::kLanguages.front())), true};
+  setup.languageFixed = args.dialog.language.has_value();
+  if (args.printerApp) {
+    if (!setUpForAppPrinter({*args.printerApp, args.printerAppSocket, args.ppd}, setup, err, error))
+      return nullptr;
+  } else if (args.ppd) {
+    setup.session.ppd = *args.ppd;
+  } else {
+    panel->queue = openQueue(queueName, error);
+    if (!panel->queue) return nullptr;
+    setup.session.ppd = panel->queue->ppd.path();
+    setup.session.jobOptions = savedChoiceOptions(*panel->queue);
+    setup.queue = panel->queue->queue;
+    setup.session.printer = "queue " + panel->queue->queue;
+    setup.saveInBackground = queueSaver(panel->queue->queue);
+  }
+  panel->dialog = Dialog::open(std::move(setup), err, error);
+  if (!panel->dialog) return nullptr;
+  panel->server = WebServer::bind(*panel->dialog, port, error);
+  if (!panel->server) return nullptr;
+  return panel;
+}
+
+void printAddress(const std::string& url, std::ostream& out) {
+  out << "Open " << url << " in your browser (Ctrl-C ends).\n" << std::flush;
+}
+
+// Prints the address and, with --open, opens it. The page handed to the
+// browser is removed with the pointer, whichever way the run ends.
+std::unique_ptr<RedirectPage> announce(const std::string& url, bool open, std::ostream& out,
+                                       std::ostream& err) {
+  printAddress(url, out);
+  if (!open) return nullptr;
+  std::string error;
+  std::unique_ptr<RedirectPage> redirect = RedirectPage::write(url, &error);
+  if (redirect)
+    openInBrowser(redirect->path(), err);
+  else
+    err << "colorpanel-web: " << error << "; open the address yourself\n";
+  return redirect;
+}
+
+// Runs the dialog until the page's Close, SIGINT or SIGTERM, then prints the
+// lp command.
+int runPanel(Panel& panel, std::ostream& out, std::ostream& err) {
+  CloseOnSignal closeOnSignal([&panel] { panel.dialog->requestClose(); });
+  try {
+    const std::string lp = panel.dialog->run();
+    // The terminal has echoed ^C where the line would start.
+    if (closeOnSignal.taken() == SIGINT && isatty(STDOUT_FILENO)) out << '\n';
+    out << lp << '\n' << std::flush;
+    panel.server->stop();
+    return 0;
+  } catch (const ui::ContractViolation& violation) {
+    panel.server->stop();
+    err << "colorpanel-web: the panel broke a platform rule: " << violation.what() << '\n';
+    return 1;
+  }
+}
+
+// --choose: one queue with the panel is opened at once; among several, the
+// chooser's page picks one and goes on to its panel; with none (or no
+// scheduler) a page says so, which is all a person started from a desktop
+// menu sees.
+int runChoosing(const WebArguments& args, const std::filesystem::path& invokedAs,
+                std::ostream& out, std::ostream& err) {
+  std::string error;
+  std::optional<QueueOffer> offer = panelQueueOffer(&error);
+  if (offer && offer->queues.size() == 1) {
+    std::unique_ptr<Panel> panel = openPanel(args, invokedAs, offer->queues.front(), args.port, err, &error);
+    if (!panel) {
+      err << "colorpanel-web: " << error << '\n';
+      return 1;
+    }
+    const std::unique_ptr<RedirectPage> redirect = announce(panel->server->url(), args.open, out, err);
+    return runPanel(*panel, out, err);
+  }
+  const bool nothing = !offer || offer->queues.empty();
+  const std::string schedulerError = offer ? "" : error;
+  if (nothing)
+    err << "colorpanel-web: " << (offer ? "no queue has the colour panel" : error) << '\n';
+  std::string why;
+  std::unique_ptr<QueueChooser> chooser =
+      QueueChooser::serve(nothing ? std::nullopt : std::move(offer), schedulerError,
+                          args.dialog.language, args.port, &why);
+  if (!chooser) {
+    err << "colorpanel-web: " << why << '\n';
+    return 1;
+  }
+  const std::unique_ptr<RedirectPage> redirect = announce(chooser->url(), args.open, out, err);
+  std::unique_ptr<Panel> panel;
+  {
+    CloseOnSignal closeOnSignal([&chooser] { chooser->close(); });
+    while (!panel) {
+      const std::optional<std::string> queue = chooser->wait();
+      if (!queue) break;
+      // The chooser keeps its port; the panel takes a free one.
+      panel = openPanel(args, invokedAs, queue, 0, err, &why);
+      if (panel) {
+        chooser->opened(panel->server->url());
+      } else {
+        err << "colorpanel-web: " << why << '\n';
+        chooser->refused(why);
+      }
+    }
+  }
+  chooser->stop();
+  if (!panel) return nothing ? 1 : 0;
+  printAddress(panel->server->url(), out);
+  return runPanel(*panel, out, err);
+}
+
 }  // namespace
 
 int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invokedAs,
@@ -81,70 +216,15 @@ int runColorpanelWeb(const WebArguments& args, const std::filesystem::path& invo
 
   // Whatever libcups asks on this thread, it never asks on the terminal.
   cupsqueue::neverPrompt();
+  if (args.choose) return runChoosing(args, invokedAs, out, err);
   std::string error;
-  DialogSetup setup;
-  // Without --lang the browser picks the language, not the environment of
-  // the program; English until it does.
-  setup.session = {{}, pluginFolder(args, invokedAs), args.dialog.jobOptions,
-                   args.dialog.language.value_or(std::string(host::kLanguages.front())), true};
-  setup.languageFixed = args.dialog.language.has_value();
-  // Held until the end: the session reads the queue's PPD from it again
-  // when the browser's language reopens the panel.
-  std::optional<cupsqueue::QueueSnapshot> queue;
-  if (args.printerApp) {
-    if (!setUpForAppPrinter({*args.printerApp, args.printerAppSocket, args.ppd}, setup, err, &error)) {
-      err << "colorpanel-web: " << error << '\n';
-      return 1;
-    }
-  } else if (args.ppd) {
-    setup.session.ppd = *args.ppd;
-  } else {
-    queue = openQueue(args.queue, &error);
-    if (!queue) {
-      err << "colorpanel-web: " << error << '\n';
-      return 1;
-    }
-    setup.session.ppd = queue->ppd.path();
-    setup.session.jobOptions = savedChoiceOptions(*queue);
-    setup.queue = queue->queue;
-    setup.session.printer = "queue " + queue->queue;
-    setup.saveInBackground = queueSaver(queue->queue);
-  }
-
-  std::unique_ptr<Dialog> dialog = Dialog::open(std::move(setup), err, &error);
-  if (!dialog) {
+  std::unique_ptr<Panel> panel = openPanel(args, invokedAs, args.queue, args.port, err, &error);
+  if (!panel) {
     err << "colorpanel-web: " << error << '\n';
     return 1;
   }
-  std::unique_ptr<WebServer> server = WebServer::bind(*dialog, args.port, &error);
-  if (!server) {
-    err << "colorpanel-web: " << error << '\n';
-    return 1;
-  }
-  out << "Open " << server->url() << " in your browser (Ctrl-C ends).\n" << std::flush;
-  // Removed when the program ends, whichever way run() ends.
-  std::unique_ptr<RedirectPage> redirect;
-  if (args.open) {
-    redirect = RedirectPage::write(server->url(), &error);
-    if (redirect)
-      openInBrowser(redirect->path(), err);
-    else
-      err << "colorpanel-web: " << error << "; open the address yourself\n";
-  }
-
-  CloseOnSignal closeOnSignal(*dialog);
-  try {
-    const std::string lp = dialog->run();
-    // The terminal has echoed ^C where the line would start.
-    if (closeOnSignal.taken() == SIGINT && isatty(STDOUT_FILENO)) out << '\n';
-    out << lp << '\n' << std::flush;
-    server->stop();
-    return 0;
-  } catch (const ui::ContractViolation& violation) {
-    server->stop();
-    err << "colorpanel-web: the panel broke a platform rule: " << violation.what() << '\n';
-    return 1;
-  }
+  const std::unique_ptr<RedirectPage> redirect = announce(panel->server->url(), args.open, out, err);
+  return runPanel(*panel, out, err);
 }
 
 }  // namespace web

@@ -17,6 +17,7 @@
 #include "Answer.h"
 #include "ConnectionGate.h"
 #include "Dialog.h"
+#include "Http.h"
 #include "Language.h"
 #include "PageFiles.h"
 #include "ParkedRequests.h"
@@ -30,40 +31,6 @@ namespace {
 // A request thread waits for the application thread while the dialog works,
 // so a few of them keep the page's files coming meanwhile.
 constexpr unsigned kPollingThreads = 4;
-constexpr std::string_view kHtml = "text/html; charset=utf-8";
-
-std::optional<std::string_view> header(MHD_Connection* connection, const char* name) {
-  const char* value = nullptr;
-  std::size_t size = 0;
-  if (MHD_lookup_connection_value_n(connection, MHD_HEADER_KIND, name, std::strlen(name), &value,
-                                    &size) != MHD_YES)
-    return std::nullopt;
-  return std::string_view(value, size);
-}
-
-// A socket listening on 127.0.0.1:port, its port in *bound; -1 when it
-// cannot be had.
-int listenOnLoopback(std::uint16_t port, std::uint16_t* bound) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  // A restart on the same port need not wait for the last run's closed
-  // connections to expire.
-  const int on = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      listen(fd, SOMAXCONN) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    close(fd);
-    return -1;
-  }
-  *bound = ntohs(address.sin_port);
-  return fd;
-}
 
 // The body so far of a request that passed the guard.
 struct Pending {
@@ -97,7 +64,7 @@ Reply tooBig() {
 
 // A Content-Length over the limit.
 bool announcedTooBig(MHD_Connection* connection) {
-  const std::optional<std::string_view> length = header(connection, "Content-Length");
+  const std::optional<std::string_view> length = requestHeader(connection, "Content-Length");
   if (!length) return false;
   std::size_t size = 0;
   const auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), size);
@@ -115,13 +82,13 @@ struct Transport {
       // The head is in and no byte of the body read: a stranger is turned
       // away here.
       const Verdict verdict = web.guard_->check(
-          {method, url, header(connection, "Host"), header(connection, kTokenHeader)});
+          {method, url, requestHeader(connection, "Host"), requestHeader(connection, kTokenHeader)});
       if (verdict.kind == Verdict::Kind::missingSlash)
-        return redirect(connection, web.guard_->home());
+        return sendRedirect(connection, web.guard_->home());
       if (verdict.kind != Verdict::Kind::pass)
-        return send(connection, refused(web, verdict, url, connection), nullptr);
+        return sendReply(connection, refused(web, verdict, url, connection), nullptr);
       web.gate_->showedToken(connection);
-      if (announcedTooBig(connection)) return send(connection, tooBig(), nullptr);
+      if (announcedTooBig(connection)) return sendReply(connection, tooBig(), nullptr);
       *pending = new Pending;
       web.started();
       return MHD_YES;
@@ -141,23 +108,23 @@ struct Transport {
       *uploadSize = 0;
       return MHD_YES;
     }
-    if (request.tooBig) return send(connection, tooBig(), nullptr);
+    if (request.tooBig) return sendReply(connection, tooBig(), nullptr);
     if (request.later) {
       try {
-        return send(connection, request.later->get(), nullptr);
+        return sendReply(connection, request.later->get(), nullptr);
       } catch (const std::future_error&) {
-        return send(connection, failure(host::Reason::closed), nullptr);
+        return sendReply(connection, failure(host::Reason::closed), nullptr);
       }
     }
     if (std::string_view(method) == "POST" &&
         std::string_view(url).substr(web.guard_->home().size()) == "api/save") {
       Parsed<SaveRequest> save = parseSaveBody(request.body.view());
       request.body.wipe();
-      if (!save.value) return send(connection, failure(host::Reason::badRequest, save.error), nullptr);
+      if (!save.value) return sendReply(connection, failure(host::Reason::badRequest, save.error), nullptr);
       Job job;
       job.kind = Job::Kind::save;
       job.save = std::move(*save.value);
-      job.language = panelLanguage(std::string(header(connection, "Accept-Language").value_or("")));
+      job.language = panelLanguage(std::string(requestHeader(connection, "Accept-Language").value_or("")));
       job.answered = [connection] { MHD_resume_connection(connection); };
       request.later = job.reply.get_future();
       MHD_suspend_connection(connection);
@@ -177,7 +144,7 @@ struct Transport {
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     char timing[48];
     std::snprintf(timing, sizeof timing, "app;dur=%.3f", took.count());
-    return send(connection, answer, timing);
+    return sendReply(connection, answer, timing);
   }
 
   static void onConnection(void* server, MHD_Connection* connection, void**,
@@ -203,7 +170,7 @@ struct Transport {
     const std::string_view name = url.substr(web.guard_->home().size());
     const bool get = method == "GET" || method == "HEAD";
     const auto ask = [&](Job job) {
-      job.language = panelLanguage(std::string(header(connection, "Accept-Language").value_or("")));
+      job.language = panelLanguage(std::string(requestHeader(connection, "Accept-Language").value_or("")));
       return web.dialog_.submit(std::move(job));
     };
     // A change from the page: its body parsed into the job, or 400 saying why.
@@ -245,43 +212,11 @@ struct Transport {
     if (url.find("/api/") != std::string_view::npos || verdict.kind == Verdict::Kind::noTokenHeader)
       return failure(host::Reason::forbidden, verdict.why);
     const std::string language =
-        panelLanguage(std::string(header(connection, "Accept-Language").value_or("")));
+        panelLanguage(std::string(requestHeader(connection, "Accept-Language").value_or("")));
     return {403,
             refusalPage(verdict, language, web.guard_->origin(),
                         web.guard_->origin() + web.guard_->home()),
             kHtml};
-  }
-
-  static MHD_Result redirect(MHD_Connection* connection, const std::string& to) {
-    MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
-    if (!response) return MHD_NO;
-    MHD_add_response_header(response, "Location", to.c_str());
-    MHD_add_response_header(response, "Cache-Control", "no-store");
-    MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
-    const MHD_Result queued = MHD_queue_response(connection, 308, response);
-    MHD_destroy_response(response);
-    return queued;
-  }
-
-  // Head and body are handed over together and leave in one write.
-  static MHD_Result send(MHD_Connection* connection, const Reply& answer, const char* timing) {
-    MHD_Response* response = MHD_create_response_from_buffer(
-        answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
-    if (!response) return MHD_NO;
-    const std::string type(answer.contentType);
-    MHD_add_response_header(response, "Content-Type", type.c_str());
-    // The page's address holds the token: it is kept in no cache and sent
-    // to no other site.
-    MHD_add_response_header(response, "Cache-Control", "no-store");
-    MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
-    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
-    MHD_add_response_header(response, "Content-Security-Policy",
-                            "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'; "
-                            "form-action 'none'; base-uri 'none'");
-    if (timing) MHD_add_response_header(response, "Server-Timing", timing);
-    const MHD_Result queued = MHD_queue_response(connection, answer.status, response);
-    MHD_destroy_response(response);
-    return queued;
   }
 };
 

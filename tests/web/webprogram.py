@@ -151,6 +151,17 @@ def chromium(language="en-US"):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def axe_findings(browser):
+    """axe-core's serious and critical findings on the page as it is now."""
+    with open(AXE) as source:
+        browser.execute_script(source.read())
+    return browser.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        axe.run(document).then((result) => done(result.violations
+          .filter((v) => ["serious", "critical"].includes(v.impact))
+          .map((v) => [v.id, v.nodes.map((n) => n.target.join(" "))])));""")
+
+
 def wait_until(condition, timeout=10.0, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
@@ -239,11 +250,4 @@ class BrowserPage(unittest.TestCase):
         self.settled()
 
     def axe_findings(self):
-        """axe-core's serious and critical findings on the page as it is now."""
-        with open(AXE) as source:
-            self.browser.execute_script(source.read())
-        return self.browser.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            axe.run(document).then((result) => done(result.violations
-              .filter((v) => ["serious", "critical"].includes(v.impact))
-              .map((v) => [v.id, v.nodes.map((n) => n.target.join(" "))])));""")
+        return axe_findings(self.browser)
