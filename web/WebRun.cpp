@@ -181,6 +181,7 @@ int runChoosing(const WebArguments& args, const std::filesystem::path& invokedAs
   }
   const std::unique_ptr<RedirectPage> redirect = announce(chooser->url(), args.open, out, err);
   std::unique_ptr<Panel> panel;
+  bool signalled = false;
   {
     CloseOnSignal closeOnSignal([&chooser] { chooser->close(); });
     while (!panel) {
@@ -195,9 +196,11 @@ int runChoosing(const WebArguments& args, const std::filesystem::path& invokedAs
         chooser->refused(why);
       }
     }
+    // A signal taken while the chosen panel opened ends the run all the same.
+    signalled = closeOnSignal.taken() != 0;
   }
   chooser->stop();
-  if (!panel) return nothing ? 1 : 0;
+  if (!panel || signalled) return nothing ? 1 : 0;
   printAddress(panel->server->url(), out);
   return runPanel(*panel, out, err);
 }
