@@ -28,7 +28,7 @@ function(add_plugin_bundle target)
   set(exports_map "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PluginExports.map")
   set(bundle_dir "${CMAKE_CURRENT_BINARY_DIR}/${arg_BUNDLE_NAME}.plugin")
   add_library(${target} MODULE ${arg_SOURCES})
-  target_link_libraries(${target} PRIVATE qxprintext qxcontrols qxbundle)
+  target_link_libraries(${target} PRIVATE qx_printext qx_controls qx_bundle)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${exports_map}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${exports_map}")
   set_target_properties(${target} PROPERTIES
