@@ -52,7 +52,7 @@ std::string withUpdates(const std::string& ppdText, const PpdUpdateList& updates
   for (const auto& [key, value] : updates) {
     if (!isKeepableUpdate(key, value)) continue;
     // Within one job the last value of a key wins.
-    std::erase_if(kept, [&key](const auto& k) { return strcasecmp(k.first.c_str(), key.c_str()) == 0; });
+    std::erase_if(kept, [&name = key](const auto& k) { return strcasecmp(k.first.c_str(), name.c_str()) == 0; });
     kept.emplace_back(key, value);
   }
   if (kept.empty()) return ppdText;
