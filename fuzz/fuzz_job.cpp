@@ -43,6 +43,7 @@
 #include "StandardStreams.h"
 #include "Violation.h"
 
+#include "common/CupsHandles.h"
 #include "filter/QXUAfilterPSA.h"
 #include "filter/UADataSeal.h"
 
@@ -170,7 +171,7 @@ std::string ppdText(std::string_view qxUser, std::string_view qxType, const Stor
 
 // The value libcups hands the filter for the stored keyword.
 std::string storedValueAsRead(const std::filesystem::path& ppdPath, const std::string& name) {
-  const std::unique_ptr<ppd_file_t, decltype(&ppdClose)> ppd(ppdOpenFile(ppdPath.c_str()), &ppdClose);
+  const OpenedPpd ppd(ppdOpenFile(ppdPath.c_str()));
   if (!ppd) return {};
   const std::string keyword = "UAData" + name;
   const ppd_attr_t* attribute = ppdFindAttr(ppd.get(), keyword.c_str(), nullptr);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AppContext.h"
+#include "common/WriteAll.h"
 
 namespace {
 
@@ -98,16 +99,6 @@ bool startPanel(const AppContext& context, pappl_printer_t* printer, Panel& pane
     return false;
   }
   panel = Panel{pid, std::stoi(found[1].str()), found[2].str()};
-  return true;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-  for (std::size_t at = 0; at < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += static_cast<std::size_t>(n);
-  }
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/CupsHandles.h"
+
 namespace {
 
 // A job for a printer over IPP: its bytes kept in a file until they are complete, so
@@ -62,7 +64,7 @@ void sendJob(IppJob& job) {
   }
   const http_encryption_t encryption =
       std::strcmp(scheme, "ipps") == 0 ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
-  http_t* http = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, 30000, nullptr);
+  const HttpConnection http(httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, 30000, nullptr));
   if (http == nullptr) {
     job.why = "Cannot reach the printer at " + job.uri + ": " + cupsLastErrorString();
     return;
@@ -73,11 +75,10 @@ void sendJob(IppJob& job) {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job.name.c_str());
   // The stream is the printer's own language (PJL around PostScript): the printer types it.
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/octet-stream");
-  ipp_t* response = cupsDoFileRequest(http, request, resource, job.file.c_str());
+  ipp_t* response = cupsDoFileRequest(http.get(), request, resource, job.file.c_str());
   job.taken = response != nullptr && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
   if (!job.taken) job.why = "The printer at " + job.uri + " did not take the job: " + cupsLastErrorString();
   ippDelete(response);
-  httpClose(http);
 }
 
 void closeDevice(pappl_device_t* device) {

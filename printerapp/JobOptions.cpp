@@ -6,9 +6,9 @@
 #include <memory>
 #include <set>
 
-namespace {
+#include "common/CupsHandles.h"
 
-using PpdHandle = std::unique_ptr<ppd_file_t, decltype(&ppdClose)>;
+namespace {
 
 std::optional<std::string> valueOf(const IppValues& values, const std::string& name) {
   const auto found = values.find(name);
@@ -133,7 +133,7 @@ std::string labelOf(const PrinterModel& model, const std::string& keyword) {
 }
 
 std::optional<Refusal> checkConstraints(const PrinterModel& model, const std::string& ppdPath, const Chosen& chosen) {
-  PpdHandle ppd(ppdOpenFile(ppdPath.c_str()), &ppdClose);
+  OpenedPpd ppd(ppdOpenFile(ppdPath.c_str()));
   if (ppd == nullptr) return Refusal{"printer-state", "The printer's PPD file cannot be read."};
   ppdMarkDefaults(ppd.get());
   for (const auto& [keyword, choice] : chosen.choices) ppdMarkOption(ppd.get(), keyword.c_str(), choice.c_str());

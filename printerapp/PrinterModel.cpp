@@ -10,11 +10,10 @@
 #include <sstream>
 
 #include "IppNames.h"
+#include "common/CupsHandles.h"
 #include "common/EnvironmentOverride.h"
 
 namespace {
-
-using PpdHandle = std::unique_ptr<ppd_file_t, decltype(&ppdClose)>;
 
 const char* attributeValue(ppd_file_t* ppd, const char* name) {
   const ppd_attr_t* attribute = ppdFindAttr(ppd, name, nullptr);
@@ -30,13 +29,13 @@ std::string translation(ppd_file_t* ppd, const std::string& language, const std:
 }
 
 // libcups keeps the translations of the language it opens a PPD in only.
-PpdHandle openIn(const std::string& ppdPath, const std::string& language) {
+OpenedPpd openIn(const std::string& ppdPath, const std::string& language) {
   const EnvironmentOverride languageForLibcups("LC_ALL", language == "en" ? "C" : language);
-  return PpdHandle(ppdOpenFile(ppdPath.c_str()), &ppdClose);
+  return OpenedPpd(ppdOpenFile(ppdPath.c_str()));
 }
 
 void addTranslations(const std::string& ppdPath, const std::string& language, PrinterModel& model) {
-  PpdHandle ppd = openIn(ppdPath, language);
+  OpenedPpd ppd = openIn(ppdPath, language);
   if (ppd == nullptr) return;
   for (ModelOption& option : model.options) {
     option.texts[language] = translation(ppd.get(), language, "Translation", option.keyword);
@@ -141,7 +140,7 @@ bool isStandardOption(const std::string& keyword) {
 }
 
 std::optional<PrinterModel> readPrinterModel(const std::string& ppdPath, std::string& why) {
-  PpdHandle ppd = openIn(ppdPath, "en");
+  OpenedPpd ppd = openIn(ppdPath, "en");
   if (ppd == nullptr) {
     int line = 0;
     why = ppdPath + ": " + ppdErrorString(ppdLastError(&line)) + " (line " + std::to_string(line) + ")";

@@ -53,7 +53,7 @@ std::optional<std::vector<std::string>> readDefaults(AppPrinterSource& source, s
                                                      std::string* error) {
   std::optional<appprinter::VendorValues> values = appprinter::fetchVendorDefaults(*source.printer, error);
   if (!values) return std::nullopt;
-  const cupsqueue::OpenedPpd ppd = cupsqueue::openPpd(source.ppd, error);
+  const OpenedPpd ppd = cupsqueue::openPpd(source.ppd, error);
   if (!ppd) return std::nullopt;
   const appprinter::PpdDefaults defaults = appprinter::ppdChoicesOf(ppd.get(), *values);
   if (err != nullptr)

@@ -11,6 +11,8 @@
 #include <ostream>
 #include <thread>
 
+#include "common/WriteAll.h"
+
 extern char** environ;
 
 namespace web {
@@ -28,16 +30,6 @@ std::string pageFor(const std::string& url) {
          "<meta http-equiv=\"refresh\" content=\"0; url=" + url + "\">\n"
          "<title>Colour panel</title>\n"
          "<a href=\"" + url + "\">Open the colour panel</a>\n";
-}
-
-bool writeAll(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
 }
 
 }  // namespace

@@ -3,16 +3,12 @@
 // (no change negotiation) that hands that PPD to a panel.
 #include <cups/ppd.h>
 
-#include <memory>
-
+#include "common/CupsHandles.h"
 #include "printext/PrintDialogExtension.h"
 
 namespace testsupport {
 
-struct PpdCloser {
-  void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
-};
-using Ppd = std::unique_ptr<ppd_file_t, PpdCloser>;
+using Ppd = OpenedPpd;
 
 class HostCallback : public printext::PDEPluginCallback {
  public:

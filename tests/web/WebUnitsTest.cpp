@@ -331,7 +331,7 @@ TEST(DisplayText, ATextThatIsNotUtf8ShowsItsKeyword) {
 // A printer of the Printer Application keeps the PPD's options as vendor
 // attributes in IPP spelling; its defaults are marked as the PPD's choices.
 TEST(VendorChoices, ThePrintersDefaultsAsThePpdsChoicesAndBack) {
-  cupsqueue::OpenedPpd ppd(ppdOpenFile(QX_EXAMPLE_PPD));
+  OpenedPpd ppd(ppdOpenFile(QX_EXAMPLE_PPD));
   ASSERT_TRUE(ppd);
   const appprinter::PpdDefaults defaults = appprinter::ppdChoicesOf(
       ppd.get(), {{"qx-cmyk-input-profile", "japan-color-2001"},

@@ -32,9 +32,9 @@ std::string whyUnreachable(const AppPrinter& printer) {
   return "cannot reach the Printer Application through " + path;
 }
 
-cupsqueue::Connection connect(const AppPrinter& printer, std::string* error) {
+HttpConnection connect(const AppPrinter& printer, std::string* error) {
   const std::string host = printer.socket ? printer.socket->string() : printer.host;
-  cupsqueue::Connection http(httpConnect2(host.c_str(), printer.socket ? 0 : printer.port, nullptr, AF_UNSPEC,
+  HttpConnection http(httpConnect2(host.c_str(), printer.socket ? 0 : printer.port, nullptr, AF_UNSPEC,
                                           printer.encrypted ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED,
                                           1, 30000, nullptr));
   if (!http) say(error, whyUnreachable(printer));
@@ -79,7 +79,7 @@ std::optional<AppPrinter> appPrinterAt(const std::string& uri, std::optional<std
 }
 
 std::optional<cupsqueue::TemporaryFile> fetchDriverPpd(const AppPrinter& printer, std::string* error) {
-  const cupsqueue::Connection http = connect(printer, error);
+  const HttpConnection http = connect(printer, error);
   if (!http) return std::nullopt;
   char name[1024];
   const int fd = cupsTempFd(name, sizeof name);
@@ -98,7 +98,7 @@ std::optional<cupsqueue::TemporaryFile> fetchDriverPpd(const AppPrinter& printer
 }
 
 std::optional<VendorValues> fetchVendorDefaults(const AppPrinter& printer, std::string* error) {
-  const cupsqueue::Connection http = connect(printer, error);
+  const HttpConnection http = connect(printer, error);
   if (!http) return std::nullopt;
   ipp_t* request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printer);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
@@ -124,7 +124,7 @@ std::optional<VendorValues> fetchVendorDefaults(const AppPrinter& printer, std::
 SetOutcome setVendorDefaults(const AppPrinter& printer, const std::vector<cupsqueue::OptionValue>& values,
                              const cupsqueue::Credentials* credentials) {
   SetOutcome outcome;
-  const cupsqueue::Connection http = connect(printer, &outcome.message);
+  const HttpConnection http = connect(printer, &outcome.message);
   if (!http) {
     outcome.reason = host::Reason::unreachable;
     return outcome;

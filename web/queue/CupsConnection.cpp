@@ -5,11 +5,11 @@
 
 namespace cupsqueue {
 
-Connection connectToScheduler(std::string* error) {
+HttpConnection connectToScheduler(std::string* error) {
   // Made without connecting (no time given), then connected, so that the
   // connection's own error says why it failed. Blocking, with lp's time: a
   // scheduler that is not there fails at once, one that stalls is waited for.
-  Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0,
+  HttpConnection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0,
                                nullptr));
   if (http && httpReconnect2(http.get(), 30000, nullptr) == 0) return http;
   if (error != nullptr) {

@@ -1,6 +1,6 @@
 #pragma once
-// The pieces of libcups every queue call needs, owned so that no path leaks
-// them: a connection to the scheduler, the PPD it gives and its opened form.
+// The pieces of libcups every queue call needs: a connection to the scheduler,
+// the PPD it gives and its opened form.
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
@@ -10,22 +10,13 @@
 #include <string>
 
 #include "QueueSource.h"
+#include "common/CupsHandles.h"
 
 namespace cupsqueue {
 
-struct HttpClose {
-  void operator()(http_t* http) const { httpClose(http); }
-};
-using Connection = std::unique_ptr<http_t, HttpClose>;
-
 // A new connection to the scheduler libcups is set up for; null, with a
 // message for a person in *error, when it cannot be reached.
-Connection connectToScheduler(std::string* error);
-
-struct PpdClose {
-  void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
-};
-using OpenedPpd = std::unique_ptr<ppd_file_t, PpdClose>;
+HttpConnection connectToScheduler(std::string* error);
 
 // Null, with libcups's reason and line in *error, when libcups cannot read it.
 OpenedPpd openPpd(const std::filesystem::path& file, std::string* error);

@@ -59,11 +59,10 @@ std::optional<TemporaryFile> writeTemporary(const std::string& text, std::string
 }  // namespace
 
 bool saveUserDefaults(const std::string& queue, const std::vector<OptionValue>& choices, std::string* error) {
-  const Connection http = connectToScheduler(error);
+  const HttpConnection http = connectToScheduler(error);
   if (!http) return false;
-  cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(http.get(), &dests);
-  cups_dest_t* dest = cupsGetDest(queue.c_str(), nullptr, count, dests);
+  CupsDestinations dests(http.get());
+  cups_dest_t* dest = cupsGetDest(queue.c_str(), nullptr, dests.count, dests.list);
   bool saved = false;
   if (dest == nullptr) {
     say(error, queue + ": the print scheduler has no such queue");
@@ -71,16 +70,15 @@ bool saveUserDefaults(const std::string& queue, const std::vector<OptionValue>& 
     for (const OptionValue& choice : choices) {
       dest->num_options = cupsAddOption(choice.name.c_str(), choice.value.c_str(), dest->num_options, &dest->options);
     }
-    saved = cupsSetDests2(http.get(), count, dests) == 0;
+    saved = cupsSetDests2(http.get(), dests.count, dests.list) == 0;
     if (!saved) say(error, queue + ": cannot save the options: " + cupsLastErrorString());
   }
-  cupsFreeDests(count, dests);
   return saved;
 }
 
 bool savePrinterDefaults(const std::string& queue, const std::vector<OptionValue>& choices, std::string* error,
                          const Credentials* credentials) {
-  const Connection http = connectToScheduler(error);
+  const HttpConnection http = connectToScheduler(error);
   if (!http) return false;
   const std::optional<TemporaryFile> current = fetchPpd(http.get(), queue, error);
   if (!current) return false;

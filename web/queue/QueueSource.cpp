@@ -23,21 +23,8 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
   return *this;
 }
 
-namespace {
-
-struct Destinations {
-  cups_dest_t* list = nullptr;
-  int count = 0;
-  explicit Destinations(http_t* http) { count = cupsGetDests2(http, &list); }
-  ~Destinations() { cupsFreeDests(count, list); }
-  Destinations(const Destinations&) = delete;
-  Destinations& operator=(const Destinations&) = delete;
-};
-
-}  // namespace
-
 std::optional<QueueSnapshot> fetchQueue(const std::string& queue, std::string* error) {
-  const Connection http = connectToScheduler(error);
+  const HttpConnection http = connectToScheduler(error);
   if (!http) return std::nullopt;
   std::optional<TemporaryFile> ppdFile = fetchPpd(http.get(), queue, error);
   if (!ppdFile) return std::nullopt;
@@ -45,7 +32,7 @@ std::optional<QueueSnapshot> fetchQueue(const std::string& queue, std::string* e
   if (!ppd) return std::nullopt;
 
   std::vector<OptionValue> saved;
-  const Destinations destinations(http.get());
+  const CupsDestinations destinations(http.get());
   if (const cups_dest_t* dest = cupsGetDest(queue.c_str(), nullptr, destinations.count, destinations.list)) {
     for (int i = 0; i < dest->num_options; ++i) {
       const cups_option_t& option = dest->options[i];
@@ -56,9 +43,9 @@ std::optional<QueueSnapshot> fetchQueue(const std::string& queue, std::string* e
 }
 
 std::optional<std::vector<OptionValue>> savedOptions(const std::string& queue) {
-  const Connection http = connectToScheduler(nullptr);
+  const HttpConnection http = connectToScheduler(nullptr);
   if (!http) return std::nullopt;
-  const Destinations destinations(http.get());
+  const CupsDestinations destinations(http.get());
   std::vector<OptionValue> saved;
   if (const cups_dest_t* dest = cupsGetDest(queue.c_str(), nullptr, destinations.count, destinations.list))
     for (int i = 0; i < dest->num_options; ++i) saved.push_back({dest->options[i].name, dest->options[i].value});
@@ -67,9 +54,9 @@ std::optional<std::vector<OptionValue>> savedOptions(const std::string& queue) {
 
 std::optional<PanelQueues> findPanelQueues(const std::vector<std::string>& requiredOptions,
                                            std::string* error) {
-  const Connection http = connectToScheduler(error);
+  const HttpConnection http = connectToScheduler(error);
   if (!http) return std::nullopt;
-  const Destinations destinations(http.get());
+  const CupsDestinations destinations(http.get());
   if (destinations.count == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING &&
       cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
     if (error != nullptr) *error = std::string("cannot list the queues: ") + cupsLastErrorString();
