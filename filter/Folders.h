@@ -47,6 +47,3 @@ struct OpenedFolder {
 // folder is a member of group lp's to write in, so name is refused when it is a symbolic
 // link or a folder that is not the filter's user's own.
 OpenedFolder openCacheFolder(const char* name);
-
-// Writes all of data, resuming after partial writes; 0, or the errno of the failure.
-int writeAll(int fd, const void* data, std::size_t size);

@@ -3,6 +3,7 @@
 #include "Folders.h"
 #include "StatusLines.h"
 #include "UniqueFd.h"
+#include "common/WriteAll.h"
 
 #include <fcntl.h>
 #include <sys/sendfile.h>

@@ -11,6 +11,7 @@
 #include "StoredUserAuth.h"
 #include "UniqueFd.h"
 #include "Utility.h"
+#include "common/CupsHandles.h"
 #include "common/CupsOptions.h"
 
 #include <cups/ppd.h>
@@ -28,8 +29,6 @@ namespace {
 
 constexpr std::size_t kIdentityBufferSize = 256;
 constexpr int kUnableToOpenInput = -1;
-
-using PPDFile = std::unique_ptr<ppd_file_t, decltype(&ppdClose)>;
 
 bool equals(const char* text, const char* expected) {
   return text != nullptr && std::strcmp(text, expected) == 0;
@@ -280,7 +279,7 @@ int runJobFilter(int argc, char* argv[], const char* ppdPath, std::ostream& stat
   }
 
   if (ppdPath == nullptr) reportError(status, "PPD environment variable not set!");
-  PPDFile ppd(ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr, &ppdClose);
+  const OpenedPpd ppd(ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr);
   if (!ppd)
     reportError(status, std::string("Unable to load PPD file \"") + (ppdPath != nullptr ? ppdPath : "(none)") + "\"!");
   const CupsOptions options(argv[5]);

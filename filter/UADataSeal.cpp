@@ -2,6 +2,7 @@
 
 #include "Folders.h"
 #include "UniqueFd.h"
+#include "common/WriteAll.h"
 
 #include <sodium.h>
 
