@@ -69,8 +69,6 @@ std::unique_ptr<PrintSettings> PrintSettings::open(const std::filesystem::path& 
   return settings;
 }
 
-PrintSettings::~PrintSettings() { ppdClose(ppd_); }
-
 std::string PrintSettings::printerName() const {
   if (ppd_->modelname && *ppd_->modelname) return ppd_->modelname;
   if (ppd_->nickname && *ppd_->nickname) return ppd_->nickname;
@@ -85,7 +83,7 @@ std::vector<std::string> PrintSettings::markJobOptions(const std::vector<std::st
   std::vector<std::string> warnings;
   for (int i = 0; i < parsed.count; ++i) {
     const cups_option_t& given = parsed.list[i];
-    ppd_option_t* option = ppdFindOption(ppd_, given.name);
+    ppd_option_t* option = ppdFindOption(ppd_.get(), given.name);
     // The job attributes libcups marks on the PPD's own options.
     static constexpr std::array<std::string_view, 5> kMapped{"media", "sides", "output-bin",
                                                              "print-color-mode", "print-quality"};
@@ -96,7 +94,7 @@ std::vector<std::string> PrintSettings::markJobOptions(const std::vector<std::st
       warnings.push_back(std::string("-o ") + given.name + "=" + given.value + ": option " +
                          option->keyword + " has no choice \"" + given.value + "\"; not marked");
   }
-  cupsMarkOptions(ppd_, parsed.count, parsed.list);
+  cupsMarkOptions(ppd_.get(), parsed.count, parsed.list);
   noteMoves(movesSince(before));
   return warnings;
 }
@@ -107,7 +105,7 @@ std::vector<MarkedChoice> PrintSettings::jobOptionChoices(
   for (const std::string& text : options) parsed.add(text.c_str());
   std::vector<MarkedChoice> named;
   for (int i = 0; i < parsed.count; ++i) {
-    ppd_option_t* option = ppdFindOption(ppd_, parsed.list[i].name);
+    ppd_option_t* option = ppdFindOption(ppd_.get(), parsed.list[i].name);
     const ppd_choice_t* choice = option ? ppdFindChoice(option, parsed.list[i].value) : nullptr;
     if (choice) named.push_back({option->keyword, choice->choice});
   }
@@ -115,7 +113,7 @@ std::vector<MarkedChoice> PrintSettings::jobOptionChoices(
 }
 
 std::optional<std::string> PrintSettings::markedChoice(std::string_view option) const {
-  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd_, std::string(option).c_str());
+  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd_.get(), std::string(option).c_str());
   if (!marked) return std::nullopt;
   return std::string(marked->choice);
 }
@@ -138,8 +136,8 @@ ChangeOutcome PrintSettings::offer(std::string_view optionName, std::string_view
 
 std::optional<std::vector<MarkedChoice>> PrintSettings::markUnlessConflicting(
     const Target& change, const std::vector<MarkedChoice>& before) {
-  ppdMarkOption(ppd_, change.option->keyword, change.choice->choice);
-  ppdConflicts(ppd_);
+  ppdMarkOption(ppd_.get(), change.option->keyword, change.choice->choice);
+  ppdConflicts(ppd_.get());
   if (!change.option->conflicted) return std::nullopt;
   std::vector<MarkedChoice> conflicts = conflictsWith(change.option->keyword, change.choice->choice);
   restoreMarks(before);
@@ -168,7 +166,7 @@ ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view
   auto [option, choice] = *found;
   CupsOptions changes;
   const bool resolved =
-      cupsResolveConflicts(ppd_, option->keyword, choice->choice, &changes.count, &changes.list);
+      cupsResolveConflicts(ppd_.get(), option->keyword, choice->choice, &changes.count, &changes.list);
   // Where nothing else can move, libcups backs the change itself out.
   const char* kept = cupsGetOption(option->keyword, changes.count, changes.list);
   if (!resolved || !kept || std::strcmp(kept, choice->choice) != 0) {
@@ -178,8 +176,8 @@ ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view
   }
   const std::vector<MarkedChoice> before = allMarked();
   for (int i = 0; i < changes.count; ++i)
-    ppdMarkOption(ppd_, changes.list[i].name, changes.list[i].value);
-  ppdConflicts(ppd_);
+    ppdMarkOption(ppd_.get(), changes.list[i].name, changes.list[i].value);
+  ppdConflicts(ppd_.get());
   outcome.accepted = true;
   outcome.moved = movesSince(before);
   noteMoves(outcome.moved);
@@ -189,7 +187,7 @@ ChangeOutcome PrintSettings::apply(std::string_view optionName, std::string_view
 std::optional<PrintSettings::Target> PrintSettings::target(std::string_view optionName,
                                                            std::string_view choiceName,
                                                            std::string* why) const {
-  ppd_option_t* option = ppdFindOption(ppd_, std::string(optionName).c_str());
+  ppd_option_t* option = ppdFindOption(ppd_.get(), std::string(optionName).c_str());
   if (!option) {
     *why = "the PPD has no option " + std::string(optionName);
     return std::nullopt;
@@ -210,10 +208,10 @@ std::string PrintSettings::whyUnknown(std::string_view option, std::string_view 
 }
 
 std::vector<MarkedChoice> PrintSettings::conflicts() const {
-  ppdConflicts(ppd_);
+  ppdConflicts(ppd_.get());
   std::vector<MarkedChoice> found;
   for (const MarkedChoice& marked : allMarked()) {
-    const ppd_option_t* option = ppdFindOption(ppd_, marked.option.c_str());
+    const ppd_option_t* option = ppdFindOption(ppd_.get(), marked.option.c_str());
     if (option && option->conflicted) found.push_back(marked);
   }
   return found;
@@ -232,14 +230,14 @@ void PrintSettings::noteMoves(const std::vector<ChoiceMove>& moves) {
 
 std::string PrintSettings::optionText(std::string_view optionName) const {
   const std::string keyword(optionName);
-  const ppd_option_t* option = ppdFindOption(ppd_, keyword.c_str());
+  const ppd_option_t* option = ppdFindOption(ppd_.get(), keyword.c_str());
   return option ? displayText(option->text, option->keyword) : keyword;
 }
 
 std::string PrintSettings::choiceText(std::string_view optionName,
                                       std::string_view choiceName) const {
   const std::string keyword(choiceName);
-  ppd_option_t* option = ppdFindOption(ppd_, std::string(optionName).c_str());
+  ppd_option_t* option = ppdFindOption(ppd_.get(), std::string(optionName).c_str());
   const ppd_choice_t* choice = option ? ppdFindChoice(option, keyword.c_str()) : nullptr;
   return choice ? displayText(choice->text, choice->choice) : keyword;
 }
@@ -256,7 +254,7 @@ std::vector<std::string> PrintSettings::optionKeywords() const {
 
 std::vector<std::string> PrintSettings::choiceKeywords(std::string_view optionName) const {
   std::vector<std::string> keywords;
-  if (const ppd_option_t* option = ppdFindOption(ppd_, std::string(optionName).c_str()))
+  if (const ppd_option_t* option = ppdFindOption(ppd_.get(), std::string(optionName).c_str()))
     for (int i = 0; i < option->num_choices; ++i) keywords.emplace_back(option->choices[i].choice);
   return keywords;
 }
@@ -267,7 +265,7 @@ std::vector<MarkedChoice> PrintSettings::allMarked() const {
     for (const ppd_group_t* group = groups; group < groups + count; ++group) {
       for (int o = 0; o < group->num_options; ++o) {
         const char* keyword = group->options[o].keyword;
-        const ppd_choice_t* choice = ppdFindMarkedChoice(ppd_, keyword);
+        const ppd_choice_t* choice = ppdFindMarkedChoice(ppd_.get(), keyword);
         marked.push_back({keyword, choice ? choice->choice : ""});
       }
       self(self, group->subgroups, group->num_subgroups);
@@ -280,11 +278,11 @@ std::vector<MarkedChoice> PrintSettings::allMarked() const {
 void PrintSettings::restoreMarks(const std::vector<MarkedChoice>& before) {
   // libcups cannot unmark one option, and an option without a default had
   // no choice to go back to; ppdMarkDefaults clears every mark first.
-  ppdMarkDefaults(ppd_);
+  ppdMarkDefaults(ppd_.get());
   for (const MarkedChoice& was : before)
     if (!was.choice.empty() && markedChoice(was.option) != was.choice)
-      ppdMarkOption(ppd_, was.option.c_str(), was.choice.c_str());
-  ppdConflicts(ppd_);
+      ppdMarkOption(ppd_.get(), was.option.c_str(), was.choice.c_str());
+  ppdConflicts(ppd_.get());
 }
 
 std::vector<ChoiceMove> PrintSettings::movesSince(const std::vector<MarkedChoice>& before) const {
@@ -299,7 +297,7 @@ std::vector<ChoiceMove> PrintSettings::movesSince(const std::vector<MarkedChoice
 std::vector<MarkedChoice> PrintSettings::conflictsWith(const char* option,
                                                        const char* choice) const {
   CupsOptions found;
-  found.count = cupsGetConflicts(ppd_, option, choice, &found.list);
+  found.count = cupsGetConflicts(ppd_.get(), option, choice, &found.list);
   std::vector<MarkedChoice> list;
   for (int i = 0; i < found.count; ++i)
     if (std::strcmp(found.list[i].name, option) != 0)

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/CupsHandles.h"
+
 namespace host {
 
 struct MarkedChoice {
@@ -71,7 +73,6 @@ class PrintSettings {
   static std::unique_ptr<PrintSettings> openLocalized(const std::filesystem::path& file,
                                                       const std::string& language,
                                                       std::string* error);
-  ~PrintSettings();
   PrintSettings(const PrintSettings&) = delete;
   PrintSettings& operator=(const PrintSettings&) = delete;
 
@@ -79,7 +80,7 @@ class PrintSettings {
   const std::vector<std::string>& warnings() const { return warnings_; }
 
   // Owned here for the life of the dialog; the panel only borrows it.
-  ppd_file_t* ppd() const { return ppd_; }
+  ppd_file_t* ppd() const { return ppd_.get(); }
   // The PPD's model name, else its nickname.
   std::string printerName() const;
 
@@ -166,7 +167,7 @@ class PrintSettings {
 
   void noteMoves(const std::vector<ChoiceMove>& moves);
 
-  ppd_file_t* ppd_;
+  OpenedPpd ppd_;
   std::vector<std::string> warnings_;
   // The keywords of the options changedChoices lists.
   std::set<std::string> moved_;

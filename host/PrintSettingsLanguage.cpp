@@ -14,7 +14,7 @@ std::unique_ptr<PrintSettings> PrintSettings::openLocalized(const std::filesyste
   std::ranges::replace(locale, '-', '_');
   const EnvironmentOverride languageForLibcups("LC_ALL", locale);
   std::unique_ptr<PrintSettings> settings = open(file, error);
-  if (settings) ppdLocalize(settings->ppd_);
+  if (settings) ppdLocalize(settings->ppd());
   return settings;
 }
 
