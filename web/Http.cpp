@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "host/Languages.h"
+
 namespace web {
 
 std::optional<std::string_view> requestHeader(MHD_Connection* connection, const char* name) {
@@ -15,6 +17,10 @@ std::optional<std::string_view> requestHeader(MHD_Connection* connection, const 
                                     &size) != MHD_YES)
     return std::nullopt;
   return std::string_view(value, size);
+}
+
+std::string browserLanguage(MHD_Connection* connection) {
+  return host::panelLanguage(std::string(requestHeader(connection, "Accept-Language").value_or("")));
 }
 
 int listenOnLoopback(std::uint16_t port, std::uint16_t* bound) {

@@ -19,6 +19,9 @@ inline constexpr std::string_view kHtml = "text/html; charset=utf-8";
 // The request's header of that name, if it has one.
 std::optional<std::string_view> requestHeader(MHD_Connection* connection, const char* name);
 
+// The panel's language the request's Accept-Language prefers.
+std::string browserLanguage(MHD_Connection* connection);
+
 // A socket listening on 127.0.0.1:port (0: a free one), its port in *bound;
 // -1 when it cannot be had.
 int listenOnLoopback(std::uint16_t port, std::uint16_t* bound);

@@ -11,7 +11,6 @@
 #include "PageFiles.h"
 #include "RefusalPage.h"
 #include "WebServer.h"
-#include "host/Languages.h"
 
 namespace web {
 namespace {
@@ -42,8 +41,7 @@ struct ChooserTransport {
                               const char* method, const char*, const char* upload,
                               std::size_t* uploadSize, void** pending) {
     QueueChooser& chooser = *static_cast<QueueChooser*>(server);
-    const std::string language = chooser.language_.value_or(host::panelLanguage(
-        std::string(requestHeader(connection, "Accept-Language").value_or(""))));
+    const std::string language = chooser.language_.value_or(browserLanguage(connection));
     if (!*pending) {
       const Verdict verdict = chooser.guard_->check(
           {method, url, requestHeader(connection, "Host"), requestHeader(connection, kTokenHeader)});

@@ -18,7 +18,6 @@
 #include "ConnectionGate.h"
 #include "Dialog.h"
 #include "Http.h"
-#include "Language.h"
 #include "PageFiles.h"
 #include "ParkedRequests.h"
 #include "RefusalPage.h"
@@ -124,7 +123,7 @@ struct Transport {
       Job job;
       job.kind = Job::Kind::save;
       job.save = std::move(*save.value);
-      job.language = panelLanguage(std::string(requestHeader(connection, "Accept-Language").value_or("")));
+      job.language = browserLanguage(connection);
       job.answered = [connection] { MHD_resume_connection(connection); };
       request.later = job.reply.get_future();
       MHD_suspend_connection(connection);
@@ -170,7 +169,7 @@ struct Transport {
     const std::string_view name = url.substr(web.guard_->home().size());
     const bool get = method == "GET" || method == "HEAD";
     const auto ask = [&](Job job) {
-      job.language = panelLanguage(std::string(requestHeader(connection, "Accept-Language").value_or("")));
+      job.language = browserLanguage(connection);
       return web.dialog_.submit(std::move(job));
     };
     // A change from the page: its body parsed into the job, or 400 saying why.
@@ -211,8 +210,7 @@ struct Transport {
                        MHD_Connection* connection) {
     if (url.find("/api/") != std::string_view::npos || verdict.kind == Verdict::Kind::noTokenHeader)
       return failure(host::Reason::forbidden, verdict.why);
-    const std::string language =
-        panelLanguage(std::string(requestHeader(connection, "Accept-Language").value_or("")));
+    const std::string language = browserLanguage(connection);
     return {403,
             refusalPage(verdict, language, web.guard_->origin(),
                         web.guard_->origin() + web.guard_->home()),

@@ -11,9 +11,9 @@
 
 #include "web/Answer.h"
 #include "web/ConnectionGate.h"
-#include "web/Language.h"
 #include "web/OtherOptions.h"
 #include "web/PageFiles.h"
+#include "host/Languages.h"
 #include "host/PrintSettings.h"
 #include "web/RequestGuard.h"
 #include "web/SurfaceJson.h"
@@ -125,7 +125,7 @@ TEST(Language, ThePreferredOfEnglishAndJapanese) {
       {"ja;q=abc, en;q=0.1", ""},
       {"ja;q=0, en;q=0.1", "en"},
   };
-  for (const auto& [header, language] : cases) EXPECT_EQ(panelLanguage(header), language) << header;
+  for (const auto& [header, language] : cases) EXPECT_EQ(host::panelLanguage(header), language) << header;
 }
 
 TEST(RequestGuard, TokenHostAndHeader) {
